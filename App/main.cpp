@@ -1,0 +1,151 @@
+// The game executable: opens the window, or plays a script headless, or checks the scene.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "Behaviours.h"
+#include "Log.h"
+#include "ProgressStore.h"
+#include "RecordingAudio.h"
+#include "Runtime.h"
+#include "ScriptRunner.h"
+#include "SdlAudio.h"
+#include "SdlPainter.h"
+#include "SdlWindow.h"
+#include "Settings.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: street [--store PATH] [--settings FILE] [--scene FILE]\n"
+    "              play in a window\n"
+    "       street --headless --script FILE [--store PATH] [--screenshots DIR]\n"
+    "              play a script of taps, waits and expectations without a window\n"
+    "       street --check-scene [--scene FILE]\n"
+    "              check the scene file and report problems, then exit\n"
+    "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame\n";
+
+const char* kFontFamily = "Noto Sans CJK JP";
+
+struct Options {
+  bool headless = false, checkScene = false, reportFirstFrame = false;
+  std::string script, store, screenshots, settings, scene;
+  double quitAfter = 0;
+  int windowHeight = 0;
+};
+
+bool Parse(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    std::string num;
+    if (a == "--headless") o->headless = true;
+    else if (a == "--check-scene") o->checkScene = true;
+    else if (a == "--report-first-frame") o->reportFirstFrame = true;
+    else if (a == "--script") { if (!value(&o->script)) return false; }
+    else if (a == "--store") { if (!value(&o->store)) return false; }
+    else if (a == "--screenshots") { if (!value(&o->screenshots)) return false; }
+    else if (a == "--settings") { if (!value(&o->settings)) return false; }
+    else if (a == "--scene") { if (!value(&o->scene)) return false; }
+    else if (a == "--quit-after") { if (!value(&num)) return false; o->quitAfter = std::atof(num.c_str()); }
+    else if (a == "--window-height") { if (!value(&num)) return false; o->windowHeight = std::atoi(num.c_str()); }
+    else return false;
+  }
+  return !(o->headless && o->script.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!Parse(argc, argv, &opt)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  eng::Settings settings;
+  std::string settingsError;
+  if (!settings.LoadFile(opt.settings.empty() ? eng::Settings::DefaultPath() : opt.settings, &settingsError)) {
+    std::fprintf(stderr, "settings: %s\n", settingsError.c_str());
+    return 2;
+  }
+  std::string scenePath = !opt.scene.empty() ? opt.scene : settings.Get("scene", std::string(STREET_SCENE_DIR) + "/Street.scene");
+
+  eng::ClassRegistry registry;
+  RegisterGameBehaviours(registry);
+
+  if (opt.checkScene) {
+    eng::RecordingAudio audio;
+    auto store = eng::ProgressStore::InMemory();
+    eng::Runtime rt(registry, *store, audio);
+    eng::LoadReport report;
+    bool ok = rt.Load(scenePath, &report);
+    for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
+    if (ok)
+      for (const auto& w : rt.CheckLayout()) std::printf("warning: %s\n", w.c_str());
+    std::printf("%s: %s\n", scenePath.c_str(), ok ? "the scene loads" : "the scene cannot be loaded");
+    return ok ? 0 : 1;
+  }
+
+  if (!opt.headless) {
+    std::string err;
+    if (!eng::InitVideo(&err)) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return 1;
+    }
+  }
+  std::string storePath = !opt.store.empty() ? opt.store : settings.Get("store", eng::ProgressStore::DefaultPath());
+  auto store = eng::ProgressStore::Open(storePath);
+
+  std::unique_ptr<eng::AudioPort> audio;
+  if (opt.headless)
+    audio = std::make_unique<eng::RecordingAudio>();
+  else
+    audio = std::make_unique<eng::SdlAudio>();
+
+  eng::Runtime rt(registry, *store, *audio);
+  eng::LoadReport report;
+  if (!rt.Load(scenePath, &report)) {
+    for (const auto& e : report.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+    std::fprintf(stderr, "%s: the scene cannot be loaded; the game does not start\n", scenePath.c_str());
+    return 1;
+  }
+
+  eng::FontFile font;
+  std::string fontError;
+  bool haveFont = eng::FindFont(kFontFamily, &font, &fontError);
+
+  if (opt.headless) {
+    std::unique_ptr<eng::SdlScreenshotter> shots;
+    eng::ScriptRunner runner(rt, std::cout);
+    if (!opt.screenshots.empty()) {
+      if (!haveFont) std::fprintf(stderr, "screenshots: %s; texts will be missing\n", fontError.c_str());
+      shots = std::make_unique<eng::SdlScreenshotter>(font);
+      runner.SetScreenshotter(shots.get(), opt.screenshots);
+    }
+    rt.Frame(0);
+    std::string err;
+    if (!runner.RunFile(opt.script, &err)) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return 1;
+    }
+    for (const auto& e : rt.Errors()) std::fprintf(stderr, "error while running: %s\n", e.c_str());
+    std::printf("%s: every line passed\n", opt.script.c_str());
+    return rt.Errors().empty() ? 0 : 1;
+  }
+
+  if (!haveFont) {
+    std::fprintf(stderr, "%s; the game's texts cannot be shown without it\n", fontError.c_str());
+    return 1;
+  }
+  eng::WindowOptions wo;
+  wo.height = opt.windowHeight;
+  wo.quitAfter = opt.quitAfter;
+  wo.reportFirstFrame = opt.reportFirstFrame;
+  return eng::RunWindow(rt, font, wo);
+}

@@ -1,0 +1,323 @@
+#include "Item.h"
+
+#include <set>
+#include <sstream>
+
+#include "ProgressStore.h"
+
+const std::vector<Item::Flag>& Item::ProgressFlags() {
+#define ITEM_FLAG_ROW(stem) Flag{"doesHave" #stem, &Item::doesHave##stem},
+  static const std::vector<Flag> flags = {ITEM_PROGRESS_FLAGS(ITEM_FLAG_ROW)};
+#undef ITEM_FLAG_ROW
+  return flags;
+}
+
+const std::vector<std::string>& Item::LoaderOrder() {
+  static const std::vector<std::string> order = {
+      "ConSta", "Saisyo", "Draw",  "Map",    "Ball",  "Ire",    "RyokuQ", "BallK", "Jyu",   "JyuOn",
+      "Sen",    "Himo",   "Tuma",  "SenOn",  "Hari",  "Turi",   "Yoyo",   "SKey",  "SKeyOn", "Coin",
+      "CoinOn", "Pan",    "PanOn", "Den",    "DenOn", "Hasa",   "HasaOn", "Koru",  "MKey",  "MKeyOn",
+      "Sya",    "SyaK",   "Paper", "OKey",   "Nuri",  "HKey",   "HKeyOn", "Nuno",  "NunoOn", "Hya",
+      "Water",  "WaterOn", "Iro",  "IroOn",  "Scop",  "ScopOn", "TKey",   "TBox",  "Sai",
+  };
+  return order;
+}
+
+namespace {
+int* CounterD(Item& it) { return &it.d; }
+int* CounterE(Item& it) { return &it.e; }
+}  // namespace
+
+// Continue rebuilds the scene from the stored flags. The order matters: a later row hides what
+// an earlier one showed once the story used it up (the inflated ball hides the flat one).
+const std::vector<Item::Restorer>& Item::Restorers() {
+  using I = Item;
+  static const std::vector<Restorer> rows = {
+      {"ItemLoadConSta", &I::doesHaveConSta, false, "", nullptr, false},
+      {"ItemLoadDraw", &I::doesHaveDraw, true, "", CounterD, false},
+      {"ItemLoadMap", &I::doesHaveMap, true, "", CounterE, false},
+      {"ItemLoadBall", &I::doesHaveBall, true, "+BlackOne +BallI +BallL", nullptr, true},
+      {"ItemLoadIre", &I::doesHaveIre, true, "+BlackTwo +IreI +IreL", nullptr, true},
+      {"ItemLoadRyokuQ", &I::doesHaveRyokuQ, true, "+DenOp +JyuIre", nullptr, true},
+      {"ItemLoadBallK", &I::doesHaveBallK, true, "+BlackOne -BlackTwo -BallI -IreI +BallKI", nullptr, true},
+      {"ItemLoadJyu", &I::doesHaveJyu, true, "+BlackOne +KanOp +KanYoyoK +SyateAki -BallKI +JyuI", nullptr, true},
+      {"ItemLoadJyuOn", &I::doesHaveJyuOn, true,
+       "-BlackOne +SushiQuiz +ZitenUekiK +SushiOp +OmaSushiK +SusiIn +JyuKan -JyuI", nullptr, true},
+      {"ItemLoadSen", &I::doesHaveSen, true, "+BlackOne +SenI +SenL", nullptr, true},
+      {"ItemLoadHimo", &I::doesHaveHimo, true, "+BlackTwo +HimoI +HimoL", nullptr, true},
+      {"ItemLoadTuma", &I::doesHaveTuma, true, "+BlackThree +TumaI +TumaL", nullptr, true},
+      {"ItemLoadSenOn", &I::doesHaveSenOn, true, "-BlackOne +SenpuQuiz +PanCounterS +PanyaInS +SenPaperKan -SenI",
+       nullptr, true},
+      {"ItemLoadHari", &I::doesHaveHari, true, "+BlackOne +HariI +HariL", nullptr, true},
+      {"ItemLoadTuri", &I::doesHaveTuri, true, "+BlackOne -BlackTwo -HariI -HimoI +TuriI", nullptr, true},
+      {"ItemLoadYoyo", &I::doesHaveYoyo, true, "+BlackOne +YoyoE -TuriI +YoyoI", nullptr, true},
+      {"ItemLoadSKey", &I::doesHaveSKey, true, "+BlackOne -BlackThree -YoyoI -TumaI +SKeyI", nullptr, true},
+      {"ItemLoadSKeyOn", &I::doesHaveSKeyOn, true, "-BlackOne -SKeyI +FrontKan +OmotyayaKan +ShutterOp", nullptr,
+       true},
+      {"ItemLoadCoin", &I::doesHaveCoin, true, "+BlackOne +CoinI +CoinL", nullptr, true},
+      {"ItemLoadCoinOn", &I::doesHaveCoinOn, true, "-BlackOne -CoinI +MenuQuiz", nullptr, true},
+      {"ItemLoadPan", &I::doesHavePan, true, "+BlackOne +PanI +PanL", nullptr, true},
+      {"ItemLoadPanOn", &I::doesHavePanOn, true, "-BlackOne -PanI +PBoxOp", nullptr, true},
+      {"ItemLoadDen", &I::doesHaveDen, true, "+BlackOne +DenI +DenL", nullptr, true},
+      {"ItemLoadDenOn", &I::doesHaveDenOn, true, "-BlackOne +RoboHutaOp -DenI", nullptr, true},
+      {"ItemLoadHasa", &I::doesHaveHasa, true, "+BlackOne +RoboQuiz +RoboKan +HasaI +HasaL", nullptr, true},
+      {"ItemLoadHasaOn", &I::doesHaveHasaOn, true, "-BlackOne +BoxAkiK +BBoxOp -HasaI", nullptr, true},
+      {"ItemLoadKoru", &I::doesHaveKoru, true, "+BlackOne +KoruI +KoruL", nullptr, true},
+      {"ItemLoadMKey", &I::doesHaveMKey, true, "+BlackTwo +MKeyI +MKeyL", nullptr, true},
+      {"ItemLoadMKeyOn", &I::doesHaveMKeyOn, true, "-BlackTwo +OmaturiKan +OmaturiIn -MKeyI", nullptr, true},
+      {"ItemLoadSya", &I::doesHaveSya, true, "+BlackTwo +SyaI +SyaL", nullptr, true},
+      {"ItemLoadSyaK", &I::doesHaveSyaK, true, "+BlackOne -BlackTwo -SyaI -KoruI +SyaKI", nullptr, true},
+      {"ItemLoadPaper", &I::doesHavePaper, true,
+       "-BlackOne +BlackThree +OmaturiInK +SyaQuiz +MoguraQuiz +OmaturiDanK -SyaKI +PaperI", nullptr, true},
+      {"ItemLoadOKey", &I::doesHaveOKey, true, "+BlackOne +OKeyI +OKeyL", nullptr, true},
+      {"ItemLoadNuri", &I::doesHaveNuri, true, "+BlackTwo +NuriI +NuriL", nullptr, true},
+      {"ItemLoadHKey", &I::doesHaveHKey, true, "+BlackOne -BlackTwo -NuriI -OKeyI +HKeyI", nullptr, true},
+      {"ItemLoadHKeyOn", &I::doesHaveHKeyOn, true, "-BlackOne +BlockQuiz +FlowerKan +FlowerIn -HKeyI", nullptr,
+       true},
+      {"ItemLoadNuno", &I::doesHaveNuno, true, "+BlackOne +NunoI +NunoL", nullptr, true},
+      {"ItemLoadNunoOn", &I::doesHaveNunoOn, true, "-BlackOne +PanQuiz +CounterK +PanK +NehuE -NunoI +NunoL",
+       nullptr, true},
+      {"ItemLoadHya", &I::doesHaveHya, true, "+BlackOne +HyaI +KinkoK", nullptr, true},
+      {"ItemLoadWater", &I::doesHaveWater, true, "+BlackOne +ZihanK -HyaI +WaterI", nullptr, true},
+      {"ItemLoadWaterOn", &I::doesHaveWaterOn, true, "-BlackOne +UekiQuiz +FlowerInKan +UekiSaku -WaterI", nullptr,
+       true},
+      {"ItemLoadIro", &I::doesHaveIro, true, "+BlackOne +IroI +IroL", nullptr, true},
+      {"ItemLoadIroOn", &I::doesHaveIroOn, true, "-BlackOne +IroQuiz -IroI -PaperM +PaperKan", nullptr, true},
+      {"ItemLoadScop", &I::doesHaveScop, true, "+BlackOne -BlackThree -PaperI +ScopI +ScopL", nullptr, true},
+      {"ItemLoadScopOn", &I::doesHaveScopOn, true, "-BlackOne +TKeyOp -ScopI +IroL", nullptr, true},
+      {"ItemLoadTKey", &I::doesHaveTKey, true, "+BlackOne +TKeyI +TKeyL", nullptr, true},
+      {"ItemLoadTBox", &I::doesHaveTBox, true, "+BlackTwo +TBoxI +TBoxL", nullptr, true},
+      {"ItemLoadSai", &I::doesHaveSai, true, "+BlackOne -BlackTwo +SaiI -TKeyI -TBoxI", nullptr, true},
+  };
+  return rows;
+}
+
+namespace {
+std::vector<std::string> Words(const char* s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// Scene objects Item refers to besides those the restorers write.
+const char* const kScreens[] = {"Title", "Saisyo", "WhiteOp", "White", "SOpning", "InterstiAd", "AdBanner",
+                                "BlackFour", "SKaiwa", "SOne", "STwo", "SThree", "SFour", "SFive",
+                                "SSix", "SSeven", "GMOne", "GME", "GMTwo", "GMThree"};
+}  // namespace
+
+eng::ClassInfo Item::Describe() {
+  eng::ClassBuilder<Item> b("Item");
+  std::set<std::string> objects(std::begin(kScreens), std::end(kScreens));
+  for (const Restorer& r : Restorers())
+    for (const std::string& w : Words(r.writes)) objects.insert(w.substr(1));
+  for (const std::string& o : objects) b.Object(o);
+  b.Clip("se10");
+
+  for (const Flag& f : ProgressFlags()) b.Bool(f.key, f.field);
+#define ITEM_SELECTION_ROW(stem) b.Bool("doesHave" #stem "S", &Item::doesHave##stem##S);
+  ITEM_SELECTION_FLAGS(ITEM_SELECTION_ROW)
+#undef ITEM_SELECTION_ROW
+  b.Int("i", &Item::i).Int("d", &Item::d).Int("e", &Item::e).Int("wallNo", &Item::wallNo);
+
+  for (const std::string& stem : LoaderOrder()) {
+    const Flag* flag = nullptr;
+    for (const Flag& f : ProgressFlags())
+      if (std::string(f.key) == "doesHave" + stem) flag = &f;
+    b.Method("Load" + stem, [flag](Item& it) { it.Load(*flag); });
+  }
+  for (const Restorer& r : Restorers()) b.Method(r.name, [&r](Item& it) { it.Restore(r); });
+
+  b.Method("PushButtonGStartS", &Item::PushButtonGStartS)
+      .Method("PushButtonGStart", &Item::PushButtonGStart)
+      .Method("PushButtonSaisyoF", &Item::PushButtonSaisyoF)
+      .Method("PushButtonSBack", &Item::PushButtonSBack)
+      .Method("PushButtonSaku", &Item::PushButtonSaku)
+      .Method("PushButtonSOpOne", &Item::PushButtonSOpOne)
+      .Method("PushButtonSOpTwo", &Item::PushButtonSOpTwo)
+      .Method("PushButtonSOpThree", &Item::PushButtonSOpThree)
+      .Method("PushButtonSOpFour", &Item::PushButtonSOpFour)
+      .Method("PushButtonSOpFive", &Item::PushButtonSOpFive)
+      .Method("PushButtonSOpSix", &Item::PushButtonSOpSix)
+      .Method("PushButtonSOpSeven", &Item::PushButtonSOpSeven)
+      .Method("Sta", &Item::Sta)
+      .Method("Ara", &Item::Ara)
+      .Method("Con", &Item::Con)
+      .Method("ConH", &Item::ConH)
+      .Method("TitB", &Item::TitB)
+      .Method("SHana", &Item::SHana)
+      .Method("SHanaNi", &Item::SHanaNi)
+      .Method("SHanaSan", &Item::SHanaSan)
+      .Method("SHanaYon", &Item::SHanaYon)
+      .Method("SHanaGo", &Item::SHanaGo)
+      .Method("SHanaRoku", &Item::SHanaRoku)
+      .Method("SHanaNana", &Item::SHanaNana);
+  return b.Build();
+}
+
+void Item::OnStart() {
+  // Every flag but doesHaveConSta starts cleared; the title's continue loads the stored ones.
+  for (const Flag& f : ProgressFlags())
+    if (f.field != &Item::doesHaveConSta) this->*f.field = false;
+  wallNo = Wall_FRONT;
+}
+
+void Item::Load(const Flag& flag) {
+  if (Store().Exists(flag.key)) this->*flag.field = Store().Load(flag.key);
+}
+
+void Item::Apply(const char* writes) {
+  for (const std::string& w : Words(writes)) SetShown(w.substr(1), w[0] == '+');
+}
+
+void Item::Restore(const Restorer& r) {
+  if (this->*r.flag != r.actsWhen) return;
+  Apply(r.writes);
+  if (r.counter) *r.counter(*this) = 1;
+  if (r.setsFlag) this->*r.flag = true;
+  SetShown("WhiteOp", true);
+  CallLater("Con", 1.4);
+}
+
+void Item::PushButtonSaku() {
+  for (const Flag& f : ProgressFlags())
+    if (f.field != &Item::doesHaveSaisyo) Store().Remove(f.key);
+}
+
+// ---- Title ------------------------------------------------------------------------------
+
+void Item::PushButtonGStartS() {
+  if (doesHaveSaisyo) {
+    SetShown("Saisyo", true);
+    return;
+  }
+  SetShown("WhiteOp", true);
+  CallLater("Sta", 1.4);
+  Store().Save("doesHaveSaisyo", true);
+}
+
+void Item::PushButtonGStart() {
+  SetShown("WhiteOp", true);
+  SetShown("Saisyo", false);
+  CallLater("Sta", 1.4);
+}
+
+void Item::PushButtonSaisyoF() { SetShown("Saisyo", false); }
+
+void Item::Sta() {
+  SetShown("Title", false);
+  SetShown("SOpning", true);
+  CallLater("Ara", 2.6);
+}
+
+void Item::Ara() {
+  SetShown("InterstiAd", true);
+  SetShown("WhiteOp", false);
+  CallLater("SHana", 1.5);
+}
+
+void Item::Con() {
+  SetShown("Title", false);
+  CallLater("ConH", 2.6);
+}
+
+void Item::ConH() {
+  SetShown("InterstiAd", true);
+  SetShown("AdBanner", true);
+  SetShown("WhiteOp", false);
+}
+
+void Item::PushButtonSBack() {
+  SetShown("White", true);
+  CallLater("TitB", 1.5);
+}
+
+void Item::TitB() { OpenScene("Street"); }
+
+// ---- Opening story ----------------------------------------------------------------------
+// Pages advance by taps, pictures by time; while a picture is up the dialogue box is hidden,
+// so no page can be tapped out of turn.
+
+void Item::SHana() {
+  SetShown("SKaiwa", true);
+  SetShown("SOne", true);
+}
+
+void Item::PushButtonSOpOne() {
+  SetShown("SOne", false);
+  SetShown("STwo", true);
+  PlaySound("se10");
+}
+
+void Item::PushButtonSOpTwo() {
+  SetShown("STwo", false);
+  SetShown("SThree", true);
+  PlaySound("se10");
+}
+
+void Item::PushButtonSOpThree() {
+  SetShown("SThree", false);
+  SetShown("SFour", true);
+  PlaySound("se10");
+}
+
+void Item::PushButtonSOpFour() {
+  SetShown("SFour", false);
+  SetShown("SFive", true);
+  PlaySound("se10");
+}
+
+void Item::PushButtonSOpFive() {
+  SetShown("SFive", false);
+  SetShown("SKaiwa", false);
+  SetShown("GMOne", true);
+  CallLater("SHanaNi", 3);
+  PlaySound("se10");
+}
+
+void Item::SHanaNi() {
+  SetShown("SKaiwa", true);
+  SetShown("GMOne", false);
+  SetShown("SSix", true);
+}
+
+void Item::PushButtonSOpSix() {
+  SetShown("SSix", false);
+  SetShown("SKaiwa", false);
+  SetShown("GME", true);
+  CallLater("SHanaSan", 2);
+  PlaySound("se10");
+}
+
+void Item::SHanaSan() {
+  SetShown("SKaiwa", true);
+  SetShown("SSeven", true);
+}
+
+void Item::PushButtonSOpSeven() {
+  SetShown("SSeven", false);
+  SetShown("SKaiwa", false);
+  SetShown("GMTwo", true);
+  CallLater("SHanaYon", 2.5);
+  PlaySound("se10");
+}
+
+void Item::SHanaYon() {
+  SetShown("GMThree", true);
+  CallLater("SHanaGo", 2);
+}
+
+void Item::SHanaGo() {
+  SetShown("WhiteOp", true);
+  CallLater("SHanaRoku", 1.4);
+}
+
+void Item::SHanaRoku() {
+  SetShown("SOpning", false);
+  CallLater("SHanaNana", 2.6);
+}
+
+void Item::SHanaNana() {
+  SetShown("WhiteOp", false);
+  SetShown("AdBanner", true);
+}

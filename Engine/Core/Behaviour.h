@@ -1,0 +1,132 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Runtime;
+class ProgressStore;
+struct SceneObject;
+class Behaviour;
+
+// What the engine knows of one behaviour class: how to make it, the methods that scene bindings
+// and CallLater reach by name, the scene objects and clips it refers to, and its bool and int
+// fields (read by the headless script and tests).
+struct ClassInfo {
+  std::string name;
+  std::function<std::unique_ptr<Behaviour>()> create;
+  std::map<std::string, std::function<void(Behaviour&)>, std::less<>> methods;
+  std::vector<std::string> objectFields;
+  std::vector<std::string> clipFields;
+  std::map<std::string, std::function<bool&(Behaviour&)>, std::less<>> boolFields;
+  std::map<std::string, std::function<int&(Behaviour&)>, std::less<>> intFields;
+
+  bool HasMethod(std::string_view m) const { return methods.find(m) != methods.end(); }
+};
+
+// Typed helper to fill a ClassInfo from member pointers.
+template <class T>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(std::string name) {
+    info_.name = std::move(name);
+    info_.create = [] { return std::make_unique<T>(); };
+  }
+  ClassBuilder& Method(std::string name, void (T::*m)()) {
+    info_.methods[std::move(name)] = [m](Behaviour& b) { (static_cast<T&>(b).*m)(); };
+    return *this;
+  }
+  ClassBuilder& Method(std::string name, std::function<void(T&)> f) {
+    info_.methods[std::move(name)] = [f = std::move(f)](Behaviour& b) { f(static_cast<T&>(b)); };
+    return *this;
+  }
+  ClassBuilder& Object(std::string field) {
+    info_.objectFields.push_back(std::move(field));
+    return *this;
+  }
+  ClassBuilder& Clip(std::string field) {
+    info_.clipFields.push_back(std::move(field));
+    return *this;
+  }
+  ClassBuilder& Bool(std::string name, bool T::*field) {
+    info_.boolFields[std::move(name)] = [field](Behaviour& b) -> bool& {
+      return static_cast<T&>(b).*field;
+    };
+    return *this;
+  }
+  ClassBuilder& Int(std::string name, int T::*field) {
+    info_.intFields[std::move(name)] = [field](Behaviour& b) -> int& {
+      return static_cast<T&>(b).*field;
+    };
+    return *this;
+  }
+  ClassInfo Build() { return std::move(info_); }
+
+ private:
+  ClassInfo info_;
+};
+
+class ClassRegistry {
+ public:
+  void Add(ClassInfo info);
+  const ClassInfo* Find(std::string_view name) const;
+  const std::map<std::string, ClassInfo, std::less<>>& All() const { return classes_; }
+
+ private:
+  std::map<std::string, ClassInfo, std::less<>> classes_;
+};
+
+// Base of every game behaviour. Its hooks are called by the runtime: OnStart once before the
+// first frame in which its object is shown, OnUpdate every frame while shown, OnPause only
+// while shown. The services below are the only way a behaviour changes the world.
+class Behaviour {
+ public:
+  virtual ~Behaviour() = default;
+  virtual void OnStart() {}
+  virtual void OnUpdate(double /*dt*/) {}
+  virtual void OnPause(bool /*paused*/) {}
+
+  // The object this behaviour is attached to.
+  SceneObject* Object() const { return object_; }
+  const ClassInfo& Class() const { return *class_; }
+  int Id() const { return id_; }
+  // The object a declared field resolved to (null if the class declares no such field).
+  SceneObject* FieldObject(std::string_view field) const {
+    auto it = refs_.find(std::string(field));
+    return it == refs_.end() ? nullptr : it->second;
+  }
+
+ protected:
+  // Object field resolved at scene load; every declared field is non-null after a load.
+  SceneObject* Ref(std::string_view field) const;
+
+  void SetShown(SceneObject* object, bool shown);
+  void SetShown(std::string_view field, bool shown) { SetShown(Ref(field), shown); }
+  void PlaySound(std::string_view clipField);
+  void CallLater(std::string_view method, double seconds);
+  void SetLocalOffset(SceneObject* object, float x, float y, float z);
+  void SetPicture(SceneObject* image, std::string_view picture);
+  void SetText(SceneObject* textObject, std::string_view text);
+  void OpenScene(std::string_view name);
+  void SetMixerLevel(std::string_view parameter, float value);
+  void Log(std::string_view message);
+  ProgressStore& Store();
+  double Now() const;
+
+ private:
+  friend class Runtime;
+  Runtime* rt_ = nullptr;
+  SceneObject* object_ = nullptr;
+  const ClassInfo* class_ = nullptr;
+  int id_ = 0;
+  bool started_ = false;
+  std::unordered_map<std::string, SceneObject*> refs_;
+  std::unordered_map<std::string, std::string> clips_;  // clip field -> scene clip name
+};
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace eng {
+
+// Persistent boolean values by key, in one SQLite file holding the table
+//   progress(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK (value IN (0, 1)))
+// Every Save and Remove is committed before it returns. A damaged file is moved aside (never
+// deleted) and play goes on with an empty store; a file that cannot be written leaves the game
+// playable with what could be read, saving in memory only. Both cases are told in one log line.
+class ProgressStore {
+ public:
+  // Opens (creating if needed) the store at `path`; never fails.
+  static std::unique_ptr<ProgressStore> Open(const std::string& path);
+  // A store that lives only in memory (tests, and the fallback when nothing can be written).
+  static std::unique_ptr<ProgressStore> InMemory();
+  ~ProgressStore();
+
+  void Save(const std::string& key, bool value);
+  bool Load(const std::string& key) const;
+  bool Exists(const std::string& key) const;
+  void Remove(const std::string& key);
+
+  const std::string& Path() const { return path_; }
+  bool Persistent() const { return db_ != nullptr; }
+  // The fault found at open ("" when the file was sound).
+  const std::string& Problem() const { return problem_; }
+  // Where a damaged file was moved ("" if none).
+  const std::string& DamagedCopy() const { return damagedCopy_; }
+  const std::map<std::string, bool>& Values() const { return values_; }
+
+  // The per-user default location: $XDG_DATA_HOME/street/progress.sqlite3, else
+  // ~/.local/share/street/progress.sqlite3.
+  static std::string DefaultPath();
+
+ private:
+  ProgressStore() = default;
+  bool OpenFile(std::string* fault);
+  void Report(const std::string& line);
+  void WriteFailed(const char* what);
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, bool> values_;  // mirror of the table; reads never touch the disk
+  std::string problem_;
+  std::string damagedCopy_;
+};
+
+}  // namespace eng

@@ -1,0 +1,615 @@
+#include "Runtime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "Log.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ParseNumbers(const std::string& s, std::vector<float>* out) {
+  out->clear();
+  std::stringstream ss(s);
+  std::string part;
+  while (std::getline(ss, part, ',')) {
+    char* end = nullptr;
+    float v = std::strtof(part.c_str(), &end);
+    if (part.empty() || *end != '\0') return false;
+    out->push_back(v);
+  }
+  return true;
+}
+
+bool ParseColor(const std::string& s, Color* c) {
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+  for (size_t i = 1; i < s.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  auto byte = [&](size_t at) { return static_cast<unsigned char>(std::stoi(s.substr(at, 2), nullptr, 16)); };
+  c->r = byte(1);
+  c->g = byte(3);
+  c->b = byte(5);
+  c->a = s.size() == 9 ? byte(7) : 255;
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::stringstream ss(s);
+  std::string part;
+  while (std::getline(ss, part, sep))
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+}  // namespace
+
+// ---- Behaviour services ---------------------------------------------------------------------
+
+SceneObject* Behaviour::Ref(std::string_view field) const {
+  auto it = refs_.find(std::string(field));
+  if (it == refs_.end()) {
+    rt_->Fault(class_->name + " uses object field " + std::string(field) + " that it never declared");
+    return nullptr;
+  }
+  return it->second;
+}
+void Behaviour::SetShown(SceneObject* o, bool shown) { rt_->SetShown(o, shown); }
+void Behaviour::PlaySound(std::string_view clip) { rt_->PlaySound(*this, clip); }
+void Behaviour::CallLater(std::string_view m, double s) { rt_->CallLater(*this, m, s); }
+void Behaviour::SetLocalOffset(SceneObject* o, float x, float y, float z) { rt_->SetLocalOffset(o, x, y, z); }
+void Behaviour::SetPicture(SceneObject* o, std::string_view p) { rt_->SetPicture(o, p); }
+void Behaviour::SetText(SceneObject* o, std::string_view t) { rt_->SetText(o, t); }
+void Behaviour::OpenScene(std::string_view n) { rt_->OpenScene(n); }
+void Behaviour::SetMixerLevel(std::string_view p, float v) { rt_->SetMixerLevel(p, v); }
+void Behaviour::Log(std::string_view m) { Logger().Write(m); }
+ProgressStore& Behaviour::Store() { return rt_->Store(); }
+double Behaviour::Now() const { return rt_->Now(); }
+
+void ClassRegistry::Add(ClassInfo info) {
+  std::string name = info.name;
+  classes_[name] = std::move(info);
+}
+
+const ClassInfo* ClassRegistry::Find(std::string_view name) const {
+  auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : &it->second;
+}
+
+// ---- Runtime --------------------------------------------------------------------------------
+
+Runtime::Runtime(const ClassRegistry& registry, ProgressStore& store, AudioPort& audio)
+    : registry_(registry), store_(store), audio_(audio) {}
+
+Runtime::~Runtime() = default;
+
+bool Runtime::Load(const std::string& sceneFile, LoadReport* report) {
+  doc_ = SceneDoc{};
+  if (!ParseScene(sceneFile, &doc_, report)) return false;
+  sceneName_ = fs::path(sceneFile).stem().string();
+  for (const ClipSpec& c : doc_.clips) {
+    std::error_code ec;
+    if (!fs::is_regular_file(c.file, ec)) {
+      report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": file " + c.file + " not found");
+      continue;
+    }
+    std::string err;
+    if (!audio_.LoadClip(c.name, c.file, &err))
+      report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": " + err);
+  }
+  if (!report->Ok()) return false;
+  return Instantiate(report);
+}
+
+bool Runtime::Instantiate(LoadReport* report) {
+  auto scene = std::make_unique<Scene>();
+  scene->folder = doc_.folder;
+  scene->file = doc_.file;
+  for (const ClipSpec& c : doc_.clips) scene->Clips()[c.name] = {c.name, c.file};
+  std::vector<std::unique_ptr<Behaviour>> behaviours;
+  auto err = [&](const ObjectSpec& s, const std::string& what) {
+    report->errors.push_back(s.pos.Describe() + ": object " + s.name + ": " + what);
+  };
+
+  std::vector<SceneObject*> objects;
+  objects.reserve(doc_.objects.size());
+  // Per behaviour: explicit field and clip bindings from its object's attributes.
+  std::vector<std::map<std::string, std::string>> explicitFields, explicitClips;
+  std::vector<std::vector<std::pair<std::string, std::string>>> presets;
+  std::vector<const ObjectSpec*> behaviourSpec;
+  std::vector<std::pair<SceneObject*, std::pair<const ObjectSpec*, std::string>>> pendingTaps;
+
+  for (const ObjectSpec& spec : doc_.objects) {
+    SceneObject* o = scene->Create(spec.name, spec.parent >= 0 ? objects[spec.parent] : nullptr);
+    objects.push_back(o);
+    o->file = spec.pos.file;
+    o->line = spec.pos.line;
+    std::map<std::string, std::string> fields, clips;
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::vector<std::string> classes;
+    for (const auto& [key, value] : spec.attrs) {
+      std::vector<float> n;
+      if (key == "at") {
+        if (!ParseNumbers(value, &n) || n.size() < 2 || n.size() > 3)
+          err(spec, "at=X,Y[,Z] expected, found '" + value + "'");
+        else
+          o->offset = {n[0], n[1], n.size() > 2 ? n[2] : 0.f};
+      } else if (key == "size") {
+        if (!ParseNumbers(value, &n) || n.size() != 2 || n[0] < 0 || n[1] < 0)
+          err(spec, "size=W,H expected, found '" + value + "'");
+        else
+          o->rect = {0, 0, n[0], n[1]};
+      } else if (key == "rect") {
+        if (!ParseNumbers(value, &n) || n.size() != 4 || n[2] < 0 || n[3] < 0)
+          err(spec, "rect=X,Y,W,H expected, found '" + value + "'");
+        else
+          o->rect = {n[0], n[1], n[2], n[3]};
+      } else if (key == "hidden") {
+        o->ownShown = false;
+      } else if (key == "picture") {
+        o->picture = value;
+        std::error_code ec;
+        if (value.empty() || !fs::is_regular_file(fs::path(doc_.folder) / value, ec))
+          err(spec, "picture " + (fs::path(doc_.folder) / value).string() + " not found");
+      } else if (key == "color") {
+        if (!ParseColor(value, &o->color))
+          err(spec, "color=#RRGGBB or #RRGGBBAA expected, found '" + value + "'");
+        o->hasColor = true;
+      } else if (key == "text") {
+        o->hasText = true;
+        o->text = value;
+      } else if (key == "font") {
+        if (!ParseNumbers(value, &n) || n.size() != 1 || n[0] <= 0)
+          err(spec, "font=SIZE expected, found '" + value + "'");
+        else
+          o->fontSize = n[0];
+      } else if (key == "textcolor") {
+        if (!ParseColor(value, &o->textColor))
+          err(spec, "textcolor=#RRGGBB or #RRGGBBAA expected, found '" + value + "'");
+      } else if (key == "align") {
+        if (value == "left")
+          o->align = TextAlign::Left;
+        else if (value == "center" || value == "centre")
+          o->align = TextAlign::Centre;
+        else if (value == "right")
+          o->align = TextAlign::Right;
+        else
+          err(spec, "align=left|center|right expected, found '" + value + "'");
+      } else if (key == "tap") {
+        o->control = true;
+        for (const std::string& b : Split(value, ';')) pendingTaps.push_back({o, {&spec, b}});
+      } else if (key == "block") {
+        o->control = true;
+        o->cover = true;
+      } else if (key == "back") {
+        o->back = true;
+      } else if (key == "mask") {
+        o->mask = true;
+      } else if (key == "strip") {
+        o->strip = true;
+      } else if (key == "music") {
+        if (!scene->Clips().count(value)) err(spec, "music " + value + " is not a declared sound");
+        o->music = value;
+      } else if (key == "behaviour") {
+        for (const std::string& c : Split(value, ',')) classes.push_back(c);
+      } else if (key.rfind("field.", 0) == 0) {
+        fields[key.substr(6)] = value;
+      } else if (key.rfind("clip.", 0) == 0) {
+        clips[key.substr(5)] = value;
+      } else if (key.rfind("set.", 0) == 0) {
+        sets.push_back({key.substr(4), value});
+      } else {
+        err(spec, "unknown attribute '" + key + "'");
+      }
+    }
+    if (o->back && !o->control) err(spec, "a back control needs tap=...");
+    if (classes.empty() && (!fields.empty() || !clips.empty() || !sets.empty()))
+      err(spec, "field./clip./set. attributes need a behaviour on the object");
+    for (const std::string& c : classes) {
+      const ClassInfo* info = registry_.Find(c);
+      if (!info) {
+        err(spec, "no behaviour class named " + c);
+        continue;
+      }
+      auto b = info->create();
+      b->rt_ = this;
+      b->object_ = o;
+      b->class_ = info;
+      b->id_ = static_cast<int>(behaviours.size()) + 1;
+      o->behaviours.push_back(b.get());
+      behaviours.push_back(std::move(b));
+      explicitFields.push_back(fields);
+      explicitClips.push_back(clips);
+      presets.push_back(sets);
+      behaviourSpec.push_back(&spec);
+    }
+  }
+
+  // Fields: explicit binding, else the one object of that name under the behaviour's own
+  // object, else the one object of that name in the scene.
+  for (size_t i = 0; i < behaviours.size(); ++i) {
+    Behaviour& b = *behaviours[i];
+    const ObjectSpec& spec = *behaviourSpec[i];
+    std::string who = "behaviour " + b.class_->name + ": field ";
+    for (const std::string& f : b.class_->objectFields) {
+      int n = 0;
+      SceneObject* target = nullptr;
+      auto ex = explicitFields[i].find(f);
+      if (ex != explicitFields[i].end()) {
+        target = scene->Find(ex->second, &n);
+        if (!target)
+          err(spec, who + f + ": expected one object at '" + ex->second + "', found " + std::to_string(n));
+      } else {
+        target = scene->FindUnder(b.object_, f, &n);
+        if (!target && n == 0) target = scene->Find(f, &n);
+        if (!target) {
+          std::string found = n == 0 ? "none" : std::to_string(n) + " (";
+          if (n > 0) {
+            int k = 0;
+            for (SceneObject* o : scene->Named(f)) found += (k++ ? ", " : "") + o->Path();
+            found += ")";
+          }
+          err(spec, who + f + ": expected exactly one object named " + f + ", found " + found);
+        }
+      }
+      b.refs_[f] = target;
+    }
+    for (const auto& [f, path] : explicitFields[i])
+      if (std::find(b.class_->objectFields.begin(), b.class_->objectFields.end(), f) == b.class_->objectFields.end())
+        err(spec, who + f + ": " + b.class_->name + " has no such object field");
+    for (const std::string& f : b.class_->clipFields) {
+      auto ex = explicitClips[i].find(f);
+      std::string clip = ex != explicitClips[i].end() ? ex->second : f;
+      if (!scene->Clips().count(clip))
+        err(spec, "behaviour " + b.class_->name + ": clip " + f + ": expected a declared sound named " + clip + ", found none");
+      b.clips_[f] = clip;
+    }
+    for (const auto& [f, value] : presets[i]) {
+      auto bf = b.class_->boolFields.find(f);
+      auto nf = b.class_->intFields.find(f);
+      if (bf != b.class_->boolFields.end() && (value == "true" || value == "false"))
+        bf->second(b) = value == "true";
+      else if (nf != b.class_->intFields.end() && !value.empty() &&
+               value.find_first_not_of("-0123456789") == std::string::npos)
+        nf->second(b) = std::atoi(value.c_str());
+      else
+        err(spec, "behaviour " + b.class_->name + ": set." + f + "=" + value + ": no bool or int field of that name takes that value");
+    }
+  }
+
+  // Bindings: "Class.Method" on the one instance of that class in the scene.
+  for (auto& [o, where] : pendingTaps) {
+    const auto& [spec, text] = where;
+    size_t dot = text.find('.');
+    if (dot == std::string::npos) {
+      err(*spec, "tap=" + text + ": expected Class.Method");
+      continue;
+    }
+    std::string cls = text.substr(0, dot), method = text.substr(dot + 1);
+    std::vector<Behaviour*> inst;
+    for (auto& b : behaviours)
+      if (b->class_->name == cls) inst.push_back(b.get());
+    if (inst.size() != 1) {
+      err(*spec, "tap=" + text + ": expected one " + cls + " behaviour in the scene, found " + std::to_string(inst.size()));
+      continue;
+    }
+    if (!inst[0]->class_->HasMethod(method)) {
+      err(*spec, "tap=" + text + ": " + cls + " has no method " + method);
+      continue;
+    }
+    o->bindings.push_back({inst[0], method, text});
+  }
+
+  if (!report->Ok()) return false;
+  scheduler_.Clear();
+  pressed_ = nullptr;
+  behaviours_ = std::move(behaviours);
+  scene_ = std::move(scene);
+  scene_->Touch();
+  ++loads_;
+  return true;
+}
+
+std::vector<std::string> Runtime::CheckLayout() const {
+  std::vector<std::string> warnings;
+  const auto& order = scene_->DrawOrder();
+  // A control's context: the page of the strip it lies on (pages at one offset are one view,
+  // drawn in layers), or the cover it lies in, or the screen itself.
+  auto context = [](const SceneObject* o) -> std::string {
+    for (const SceneObject* a = o->parent; a; a = a->parent) {
+      if (a->cover) return "cover:" + a->Path();
+      if (a->parent && a->parent->strip) return "page:" + std::to_string(static_cast<long>(a->offset.x));
+    }
+    return "";
+  };
+  auto pageOf = [](const SceneObject* o) -> const SceneObject* {
+    for (const SceneObject* a = o->parent; a; a = a->parent) {
+      if (a->cover) return nullptr;
+      if (a->parent && a->parent->strip) return a;
+    }
+    return nullptr;
+  };
+  // Where a control stands when its page is the one in the window.
+  auto onScreen = [&](const SceneObject* o) {
+    Rect r = scene_->WorldRect(o);
+    if (const SceneObject* page = pageOf(o)) r.x += -page->offset.x - page->parent->offset.x;
+    return r;
+  };
+  std::vector<const SceneObject*> controls;
+  for (const SceneObject* o : order)
+    if (o->control && !o->cover) controls.push_back(o);
+  for (const SceneObject* c : controls) {
+    if (c->rect.w < 120 || c->rect.h < 120)
+      warnings.push_back(c->file + ":" + std::to_string(c->line) + ": control " + c->Path() + " is " +
+                         std::to_string(static_cast<int>(c->rect.w)) + " x " + std::to_string(static_cast<int>(c->rect.h)) +
+                         ", smaller than a fingertip (120 x 120)");
+  }
+  for (size_t i = 0; i < controls.size(); ++i) {
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      const SceneObject *a = controls[i], *b = controls[j];
+      std::string ca = context(a), cb = context(b);
+      // Controls on the screen itself (the back arrows) stand over every view.
+      bool together = ca == cb || (ca.empty() && cb.rfind("page:", 0) == 0) || (cb.empty() && ca.rfind("page:", 0) == 0);
+      if (!together) continue;
+      // Alternates: hidden at start and in the very same place (pages of one dialogue box,
+      // icons of one slot) are never on screen together.
+      Rect ra = scene_->WorldRect(a), rb = scene_->WorldRect(b);
+      if (!a->ownShown && !b->ownShown && ra.x == rb.x && ra.y == rb.y && ra.w == rb.w && ra.h == rb.h) continue;
+      if (onScreen(a).Overlaps(onScreen(b)))
+        warnings.push_back(a->file + ":" + std::to_string(a->line) + ": controls " + a->Path() + " and " +
+                           b->Path() + " overlap");
+    }
+  }
+  return warnings;
+}
+
+void Runtime::RunStarts() {
+  // A start hook may show further objects; their behaviours start in the same pass.
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour& b = *behaviours_[i];
+    if (!b.started_ && scene_->IsShown(b.object_)) {
+      b.started_ = true;
+      b.OnStart();
+    }
+  }
+}
+
+void Runtime::Frame(double dt) {
+  if (paused_) return;
+  RunStarts();
+  double target = now_ + dt;
+  Scheduler::Step step;
+  // A step due within a microsecond of the frame's time is due now: frame lengths are sums of
+  // floating-point fractions and must not push a step into the next frame.
+  while (scheduler_.PopDue(target + 1e-6, &step)) {
+    now_ = std::max(now_, step.due);
+    RunStep(step);
+  }
+  now_ = target;
+  RunStarts();
+  for (size_t i = 0; i < behaviours_.size(); ++i)
+    if (scene_->IsShown(behaviours_[i]->object_)) behaviours_[i]->OnUpdate(dt);
+  UpdateMusic();
+  if (!pendingOpen_.empty()) {
+    pendingOpen_.clear();
+    LoadReport report;
+    if (!Instantiate(&report)) {
+      for (const auto& e : report.errors) Fault("reloading the scene: " + e);
+    } else {
+      RunStarts();
+      UpdateMusic();
+    }
+  }
+}
+
+void Runtime::RunStep(const Scheduler::Step& step) {
+  if (step.behaviourId < 1 || step.behaviourId > static_cast<int>(behaviours_.size())) return;
+  Behaviour& b = *behaviours_[step.behaviourId - 1];
+  auto it = b.class_->methods.find(step.method);
+  if (it != b.class_->methods.end()) it->second(b);
+}
+
+void Runtime::UpdateMusic() {
+  std::string want;
+  for (const SceneObject* o : scene_->DrawOrder())
+    if (!o->music.empty() && scene_->IsShown(o)) {
+      want = o->music;
+      break;
+    }
+  if (want != music_) {
+    music_ = want;
+    audio_.SetMusic(want);
+  }
+}
+
+SceneObject* Runtime::HitTest(float x, float y) const {
+  const auto& order = scene_->DrawOrder();
+  for (size_t i = order.size(); i-- > 0;) {
+    SceneObject* o = order[i];
+    if (!o->control || !scene_->IsShown(o)) continue;
+    if (scene_->VisibleRect(o).Contains(x, y)) return o;
+  }
+  return nullptr;
+}
+
+std::vector<SceneObject*> Runtime::ControlsBoundTo(std::string_view method) const {
+  std::vector<SceneObject*> out;
+  const auto& order = scene_->DrawOrder();
+  for (size_t i = order.size(); i-- > 0;) {
+    SceneObject* o = order[i];
+    if (!o->control || !scene_->IsShown(o) || scene_->VisibleRect(o).Empty()) continue;
+    for (const Binding& b : o->bindings)
+      if (b.method == method || b.spelling == method) {
+        out.push_back(o);
+        break;
+      }
+  }
+  return out;
+}
+
+void Runtime::Activate(SceneObject* control) {
+  if (!control) return;
+  for (const Binding& b : control->bindings) {
+    auto it = b.target->class_->methods.find(b.method);
+    it->second(*b.target);
+  }
+}
+
+void Runtime::PointerDown(float x, float y) {
+  if (paused_) return;
+  pressed_ = HitTest(x, y);
+}
+
+void Runtime::PointerMove(float /*x*/, float /*y*/) {
+  // Nothing in the scene follows a moving finger yet; a tap is decided on release.
+}
+
+void Runtime::PointerUp(float x, float y) {
+  if (paused_) return;
+  SceneObject* hit = HitTest(x, y);
+  SceneObject* pressed = pressed_;
+  pressed_ = nullptr;
+  if (hit && hit == pressed) Activate(hit);
+}
+
+void Runtime::Tap(float x, float y) {
+  PointerDown(x, y);
+  PointerUp(x, y);
+}
+
+bool Runtime::Back() {
+  const auto& order = scene_->DrawOrder();
+  for (size_t i = order.size(); i-- > 0;) {
+    SceneObject* o = order[i];
+    if (o->back && scene_->IsShown(o)) {
+      Rect r = scene_->VisibleRect(o);
+      if (r.Empty()) continue;
+      Tap(r.CentreX(), r.CentreY());
+      return true;
+    }
+  }
+  return false;
+}
+
+void Runtime::Pause(bool paused) {
+  if (paused == paused_) return;
+  if (paused) {
+    for (auto& b : behaviours_)
+      if (scene_->IsShown(b->object_)) b->OnPause(true);
+    paused_ = true;
+  } else {
+    paused_ = false;
+    for (auto& b : behaviours_)
+      if (scene_->IsShown(b->object_)) b->OnPause(false);
+  }
+}
+
+std::vector<Behaviour*> Runtime::InstancesOf(std::string_view className) const {
+  std::vector<Behaviour*> out;
+  for (const auto& b : behaviours_)
+    if (b->class_->name == className) out.push_back(b.get());
+  return out;
+}
+
+template <class Field>
+Field* Runtime::FindField(std::string_view name, std::string* error, bool ints) {
+  std::string cls, field(name);
+  if (size_t dot = name.find('.'); dot != std::string_view::npos) {
+    cls = std::string(name.substr(0, dot));
+    field = std::string(name.substr(dot + 1));
+  }
+  Field* found = nullptr;
+  int n = 0;
+  for (auto& b : behaviours_) {
+    if (!cls.empty() && b->class_->name != cls) continue;
+    if constexpr (std::is_same_v<Field, int>) {
+      auto it = b->class_->intFields.find(field);
+      if (it != b->class_->intFields.end()) {
+        found = &it->second(*b);
+        ++n;
+      }
+    } else {
+      auto it = b->class_->boolFields.find(field);
+      if (it != b->class_->boolFields.end()) {
+        found = &it->second(*b);
+        ++n;
+      }
+    }
+  }
+  (void)ints;
+  if (n != 1) {
+    if (error)
+      *error = n == 0 ? "no " + std::string(ints ? "int" : "bool") + " field " + std::string(name)
+                      : "field " + std::string(name) + " is ambiguous; name it Class.Field";
+    return nullptr;
+  }
+  return found;
+}
+
+bool* Runtime::BoolField(std::string_view name, std::string* error) { return FindField<bool>(name, error, false); }
+int* Runtime::IntField(std::string_view name, std::string* error) { return FindField<int>(name, error, true); }
+
+void Runtime::SetShown(SceneObject* o, bool shown) {
+  if (!o) return Fault("SetShown on an object field that resolved to nothing");
+  if (o->ownShown != shown) {
+    o->ownShown = shown;
+    scene_->Touch();
+  }
+}
+
+void Runtime::PlaySound(Behaviour& b, std::string_view clipField) {
+  auto it = b.clips_.find(std::string(clipField));
+  if (it == b.clips_.end())
+    return Fault(b.class_->name + " plays clip field " + std::string(clipField) + " that it never declared");
+  audio_.Play(it->second);
+}
+
+void Runtime::CallLater(Behaviour& b, std::string_view method, double seconds) {
+  if (!b.class_->HasMethod(method))
+    return Fault("CallLater(\"" + std::string(method) + "\"): " + b.class_->name + " has no such method");
+  scheduler_.Schedule(now_ + seconds, b.id_, std::string(method));
+}
+
+void Runtime::SetLocalOffset(SceneObject* o, float x, float y, float z) {
+  if (!o) return Fault("SetLocalOffset on an object field that resolved to nothing");
+  o->offset = {x, y, z};
+  scene_->Touch();
+}
+
+void Runtime::SetPicture(SceneObject* o, std::string_view picture) {
+  if (!o) return Fault("SetPicture on an object field that resolved to nothing");
+  o->picture = std::string(picture);
+  scene_->Touch();
+}
+
+void Runtime::SetText(SceneObject* o, std::string_view text) {
+  if (!o) return Fault("SetText on an object field that resolved to nothing");
+  o->hasText = true;
+  o->text = std::string(text);
+  scene_->Touch();
+}
+
+void Runtime::OpenScene(std::string_view name) {
+  if (name != sceneName_) return Fault("OpenScene(\"" + std::string(name) + "\"): no such scene");
+  pendingOpen_ = std::string(name);
+}
+
+void Runtime::SetMixerLevel(std::string_view parameter, float value) {
+  auto it = doc_.mixerParams.find(std::string(parameter));
+  if (it == doc_.mixerParams.end()) return Fault("SetMixerLevel: no mixer parameter " + std::string(parameter));
+  mixerLevels_[std::string(parameter)] = value;
+  audio_.SetGroupLevel(it->second, value);
+}
+
+void Runtime::Fault(std::string message) {
+  Logger().Write("error: " + message);
+  errors_.push_back(std::move(message));
+}
+
+}  // namespace eng

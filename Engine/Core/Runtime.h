@@ -1,0 +1,105 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Audio.h"
+#include "Behaviour.h"
+#include "ProgressStore.h"
+#include "Scene.h"
+#include "SceneDoc.h"
+#include "Scheduler.h"
+
+namespace eng {
+
+// The engine proper: one loaded scene, its behaviours, the game clock and the scheduler.
+// Backends own the main loop: they feed input and call Frame with the elapsed time.
+class Runtime {
+ public:
+  Runtime(const ClassRegistry& registry, ProgressStore& store, AudioPort& audio);
+  ~Runtime();
+
+  // Parses and builds the scene file; the file's stem is the scene's name for OpenScene.
+  bool Load(const std::string& sceneFile, LoadReport* report);
+  // Warnings about the layout of controls (too small, overlapping) of the loaded scene.
+  std::vector<std::string> CheckLayout() const;
+
+  // Advances the clock by dt seconds: due steps (in order), start hooks, per-frame hooks,
+  // music, then a scene change asked for during the frame.
+  void Frame(double dt);
+  // Input in logical units, origin bottom-left. A tap is a press and a release on one control.
+  void PointerDown(float x, float y);
+  void PointerMove(float x, float y);
+  void PointerUp(float x, float y);
+  void Tap(float x, float y);
+  // The phone's back button: taps the top-most shown back control, if any.
+  bool Back();
+  void Pause(bool paused);
+  bool Paused() const { return paused_; }
+
+  // The top-most shown control under the point, if any (covers included).
+  SceneObject* HitTest(float x, float y) const;
+  // Every shown control whose bindings include `method` ("Method" or "Class.Method"), top-most
+  // first, with their visible rectangles.
+  std::vector<SceneObject*> ControlsBoundTo(std::string_view method) const;
+  // Runs a control's bindings in order, as a tap on it does.
+  void Activate(SceneObject* control);
+
+  Scene& GetScene() { return *scene_; }
+  const Scene& GetScene() const { return *scene_; }
+  double Now() const { return now_; }
+  const Scheduler& Steps() const { return scheduler_; }
+  ProgressStore& Store() { return store_; }
+  AudioPort& Audio() { return audio_; }
+  const std::vector<std::unique_ptr<Behaviour>>& Behaviours() const { return behaviours_; }
+  // Instances of a class in the scene.
+  std::vector<Behaviour*> InstancesOf(std::string_view className) const;
+  // A bool or int field by "Field" (searched in every behaviour, must be unique) or
+  // "Class.Field"; null when unknown or ambiguous.
+  bool* BoolField(std::string_view name, std::string* error = nullptr);
+  int* IntField(std::string_view name, std::string* error = nullptr);
+  // Faults found while running (a step name no method has, a field never resolved).
+  const std::vector<std::string>& Errors() const { return errors_; }
+  const std::map<std::string, float>& MixerLevels() const { return mixerLevels_; }
+  unsigned long SceneLoads() const { return loads_; }
+
+  // Services behind the Behaviour base.
+  void SetShown(SceneObject* o, bool shown);
+  void PlaySound(Behaviour& b, std::string_view clipField);
+  void CallLater(Behaviour& b, std::string_view method, double seconds);
+  void SetLocalOffset(SceneObject* o, float x, float y, float z);
+  void SetPicture(SceneObject* o, std::string_view picture);
+  void SetText(SceneObject* o, std::string_view text);
+  void OpenScene(std::string_view name);
+  void SetMixerLevel(std::string_view parameter, float value);
+  void Fault(std::string message);
+
+ private:
+  bool Instantiate(LoadReport* report);
+  void RunStarts();
+  void RunStep(const Scheduler::Step& step);
+  void UpdateMusic();
+  template <class Field>
+  Field* FindField(std::string_view name, std::string* error, bool ints);
+
+  const ClassRegistry& registry_;
+  ProgressStore& store_;
+  AudioPort& audio_;
+  SceneDoc doc_;
+  std::string sceneName_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  Scheduler scheduler_;
+  double now_ = 0;
+  bool paused_ = false;
+  std::string pendingOpen_;
+  SceneObject* pressed_ = nullptr;
+  std::string music_;
+  std::map<std::string, float> mixerLevels_;
+  std::vector<std::string> errors_;
+  unsigned long loads_ = 0;
+};
+
+}  // namespace eng

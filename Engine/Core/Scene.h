@@ -1,0 +1,57 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SceneObject.h"
+
+namespace eng {
+
+struct ClipInfo {
+  std::string name;
+  std::string file;  // absolute path
+};
+
+// The object tree of one loaded scene plus its declared clips. Owns every object.
+class Scene {
+ public:
+  SceneObject* Root() const { return root_; }
+  SceneObject* Create(std::string name, SceneObject* parent);
+
+  // Every object in draw order (pre-order of the tree).
+  const std::vector<SceneObject*>& DrawOrder() const;
+
+  // All objects with this name.
+  std::vector<SceneObject*> Named(std::string_view name) const;
+  // A name unique in the scene, or a path "A/B/C" whose last parts match the object and its
+  // ancestors; null when nothing or more than one object matches.
+  SceneObject* Find(std::string_view nameOrPath, int* matches = nullptr) const;
+  // Same, but only among `under` and its descendants.
+  SceneObject* FindUnder(const SceneObject* under, std::string_view name, int* matches) const;
+
+  bool IsShown(const SceneObject* o) const;
+  Vec3 WorldPosition(const SceneObject* o) const;
+  Rect WorldRect(const SceneObject* o) const;
+  // The part of the world rectangle left visible by the masks above it.
+  Rect VisibleRect(const SceneObject* o) const;
+
+  std::map<std::string, ClipInfo>& Clips() { return clips_; }
+  const std::map<std::string, ClipInfo>& Clips() const { return clips_; }
+  std::string folder;  // folder of the scene file; pictures are relative to it
+  std::string file;
+
+  // Bumped by every change that can alter what is drawn, so renderers redraw only on change.
+  unsigned long version = 0;
+  void Touch() { ++version; }
+
+ private:
+  std::vector<std::unique_ptr<SceneObject>> owned_;
+  SceneObject* root_ = nullptr;
+  mutable std::vector<SceneObject*> order_;
+  mutable bool orderDirty_ = true;
+  std::map<std::string, ClipInfo> clips_;
+};
+
+}  // namespace eng

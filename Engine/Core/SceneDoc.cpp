@@ -1,0 +1,453 @@
+#include "SceneDoc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RawLine {
+  int indent = 0;
+  std::string text;  // without indentation, comments kept out
+  SourcePos pos;
+};
+
+struct Template {
+  std::vector<std::string> params;
+  std::vector<RawLine> body;  // indents relative to the template's root (root = 0)
+  SourcePos pos;
+};
+
+// ---- expressions --------------------------------------------------------------------------
+
+struct ExprParser {
+  const std::string& s;
+  size_t i = 0;
+  bool ok = true;
+  void Skip() {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  }
+  double Primary() {
+    Skip();
+    if (i < s.size() && s[i] == '(') {
+      ++i;
+      double v = Sum();
+      Skip();
+      if (i < s.size() && s[i] == ')')
+        ++i;
+      else
+        ok = false;
+      return v;
+    }
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+      bool neg = s[i] == '-';
+      ++i;
+      double v = Primary();
+      return neg ? -v : v;
+    }
+    size_t start = i;
+    while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+    if (start == i) {
+      ok = false;
+      return 0;
+    }
+    return std::stod(s.substr(start, i - start));
+  }
+  double Product() {
+    double v = Primary();
+    for (;;) {
+      Skip();
+      if (i < s.size() && (s[i] == '*' || s[i] == '/')) {
+        char op = s[i++];
+        double r = Primary();
+        v = op == '*' ? v * r : v / r;
+      } else {
+        return v;
+      }
+    }
+  }
+  double Sum() {
+    double v = Product();
+    for (;;) {
+      Skip();
+      if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        char op = s[i++];
+        double r = Product();
+        v = op == '+' ? v + r : v - r;
+      } else {
+        return v;
+      }
+    }
+  }
+};
+
+std::string FormatNumber(double v) {
+  if (std::fabs(v - std::round(v)) < 1e-9) return std::to_string(static_cast<long long>(std::llround(v)));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// ---- tokens -------------------------------------------------------------------------------
+
+// Splits on spaces; a double-quoted part (with \" and \\) may hold spaces and is unquoted.
+bool Tokenize(const std::string& text, std::vector<std::string>* out, std::string* error) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size()) break;
+    std::string tok;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') {
+      if (text[i] == '"') {
+        ++i;
+        bool closed = false;
+        while (i < text.size()) {
+          if (text[i] == '\\' && i + 1 < text.size()) {
+            char n = text[i + 1];
+            tok += n == 'n' ? '\n' : n;
+            i += 2;
+          } else if (text[i] == '"') {
+            ++i;
+            closed = true;
+            break;
+          } else {
+            tok += text[i++];
+          }
+        }
+        if (!closed) {
+          *error = "a quoted text is not closed";
+          return false;
+        }
+      } else {
+        tok += text[i++];
+      }
+    }
+    out->push_back(tok);
+  }
+  return true;
+}
+
+// Removes a comment that starts with # outside quotes.
+std::string StripComment(const std::string& line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && quoted) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '"') quoted = !quoted;
+    // '#' starts a comment at the start of a line or after a space; color=#ff0000 is a value.
+    if (line[i] == '#' && !quoted && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+  }
+  return line;
+}
+
+bool IsName(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+// "Name(a, b)" -> name and trimmed args.
+bool ParseCall(const std::string& text, std::string* name, std::vector<std::string>* args) {
+  size_t open = text.find('(');
+  if (open == std::string::npos || text.back() != ')') return false;
+  *name = text.substr(0, open);
+  std::string inner = text.substr(open + 1, text.size() - open - 2);
+  args->clear();
+  std::string cur;
+  bool quoted = false;
+  for (char c : inner) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      args->push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!inner.empty() || !args->empty()) args->push_back(cur);
+  for (auto& a : *args) {
+    size_t b = a.find_first_not_of(" \t"), e = a.find_last_not_of(" \t");
+    a = b == std::string::npos ? "" : a.substr(b, e - b + 1);
+  }
+  return IsName(*name);
+}
+
+class Reader {
+ public:
+  Reader(SceneDoc* doc, LoadReport* report) : doc_(doc), report_(report) {}
+
+  void Error(const SourcePos& pos, const std::string& what) {
+    report_->errors.push_back(pos.Describe() + ": " + what);
+  }
+
+  // Reads a file into raw lines at a base indentation, handling include and template.
+  void ReadFile(const fs::path& path, int baseIndent, const SourcePos* from, int depth) {
+    std::string key = fs::weakly_canonical(path).string();
+    if (open_.count(key) || depth > 16) {
+      Error(from ? *from : SourcePos{path.string(), 0}, "include of " + path.string() + " loops back on itself");
+      return;
+    }
+    std::ifstream in(path);
+    if (!in) {
+      Error(from ? *from : SourcePos{path.string(), 0}, "cannot read scene file " + path.string());
+      return;
+    }
+    open_.insert(key);
+    std::string line;
+    int n = 0;
+    std::vector<RawLine> lines;
+    while (std::getline(in, line)) {
+      ++n;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string body = StripComment(line);
+      size_t first = body.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      if (body[first] == '\t' || body.find('\t') < first) {
+        Error({path.string(), n}, "indent with spaces, not tabs");
+        continue;
+      }
+      size_t last = body.find_last_not_of(" \t");
+      RawLine rl{static_cast<int>(first), body.substr(first, last - first + 1), {path.string(), n}};
+      if (rl.indent % 2 != 0) {
+        Error(rl.pos, "indentation must be a multiple of two spaces");
+        continue;
+      }
+      lines.push_back(rl);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      RawLine& rl = lines[i];
+      if (rl.text.rfind("template ", 0) == 0) {
+        if (rl.indent != 0) Error(rl.pos, "a template is defined at the left margin only");
+        std::string name;
+        Template t;
+        if (!ParseCall(rl.text.substr(9), &name, &t.params)) {
+          Error(rl.pos, "expected 'template NAME(param, ...)'");
+          continue;
+        }
+        t.pos = rl.pos;
+        size_t j = i + 1;
+        int roots = 0;
+        int rootIndent = -1;
+        for (; j < lines.size() && lines[j].indent > rl.indent; ++j) {
+          if (rootIndent < 0) rootIndent = lines[j].indent;
+          if (lines[j].indent < rootIndent) {
+            Error(lines[j].pos, "template line is indented less than the template's first line");
+            continue;
+          }
+          if (lines[j].indent == rootIndent) ++roots;
+          RawLine b = lines[j];
+          b.indent -= rootIndent;
+          t.body.push_back(b);
+        }
+        if (roots != 1) Error(rl.pos, "template " + name + " must have exactly one root object line");
+        if (templates_.count(name)) Error(rl.pos, "template " + name + " is defined twice");
+        templates_[name] = t;
+        i = j - 1;
+        continue;
+      }
+      Emit(rl, baseIndent, path, depth);
+    }
+    open_.erase(key);
+  }
+
+  // Places one line (expanding include and template use) into the output.
+  void Emit(RawLine rl, int baseIndent, const fs::path& file, int depth) {
+    rl.indent += baseIndent;
+    if (rl.text.rfind("include ", 0) == 0) {
+      std::vector<std::string> toks;
+      std::string err;
+      if (!Tokenize(rl.text, &toks, &err) || toks.size() != 2) {
+        Error(rl.pos, "expected 'include FILE'");
+        return;
+      }
+      ReadFile(file.parent_path() / toks[1], rl.indent, &rl.pos, depth + 1);
+      return;
+    }
+    if (rl.text[0] == '+') {
+      std::string name;
+      std::vector<std::string> args;
+      if (!ParseCall(rl.text.substr(1), &name, &args)) {
+        Error(rl.pos, "expected '+TEMPLATE(arg, ...)'");
+        return;
+      }
+      auto it = templates_.find(name);
+      if (it == templates_.end()) {
+        Error(rl.pos, "no template named " + name);
+        return;
+      }
+      const Template& t = it->second;
+      if (args.size() != t.params.size()) {
+        Error(rl.pos, "template " + name + " takes " + std::to_string(t.params.size()) +
+                          " arguments, " + std::to_string(args.size()) + " given");
+        return;
+      }
+      if (depth > 16) {
+        Error(rl.pos, "templates nest too deeply");
+        return;
+      }
+      // Longer parameter names first, so $ab is not taken for $a followed by b.
+      std::vector<size_t> order(t.params.size());
+      for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+      std::sort(order.begin(), order.end(),
+                [&](size_t a, size_t b) { return t.params[a].size() > t.params[b].size(); });
+      for (RawLine b : t.body) {
+        for (size_t k : order) {
+          std::string pat = "$" + t.params[k];
+          for (size_t at = b.text.find(pat); at != std::string::npos; at = b.text.find(pat, at + args[k].size()))
+            b.text.replace(at, pat.size(), args[k]);
+        }
+        std::string expanded;
+        if (!ComputeBraces(b.text, &expanded)) {
+          Error(rl.pos, "in template " + name + " (" + b.pos.Describe() + "): bad expression in '" + b.text + "'");
+          continue;
+        }
+        b.text = expanded;
+        b.pos = rl.pos;  // messages point at the use, which is what an author edits
+        Emit(b, rl.indent, file, depth + 1);
+      }
+      return;
+    }
+    std::string expanded;
+    if (!ComputeBraces(rl.text, &expanded)) {
+      Error(rl.pos, "bad expression in '" + rl.text + "'");
+      return;
+    }
+    rl.text = expanded;
+    out_.push_back(rl);
+  }
+
+  static bool ComputeBraces(const std::string& in, std::string* out) {
+    out->clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (in[i] != '{') {
+        *out += in[i];
+        continue;
+      }
+      size_t close = in.find('}', i);
+      if (close == std::string::npos) return false;
+      double v;
+      if (!EvalExpression(in.substr(i + 1, close - i - 1), &v)) return false;
+      *out += FormatNumber(v);
+      i = close;
+    }
+    return true;
+  }
+
+  void Build(const fs::path& sceneFolder) {
+    std::vector<std::pair<int, int>> stack;  // indent, object index
+    for (const RawLine& rl : out_) {
+      std::vector<std::string> toks;
+      std::string err;
+      if (!Tokenize(rl.text, &toks, &err)) {
+        Error(rl.pos, err);
+        continue;
+      }
+      if (toks.empty()) continue;
+      if (toks[0] == "sound" || toks[0] == "mixer") {
+        if (rl.indent != 0) Error(rl.pos, toks[0] + " is declared at the left margin only");
+        if (toks.size() != 3 || !IsName(toks[1])) {
+          Error(rl.pos, toks[0] == "sound" ? "expected 'sound NAME FILE'" : "expected 'mixer PARAM music|effects'");
+          continue;
+        }
+        if (toks[0] == "sound") {
+          for (const auto& c : doc_->clips)
+            if (c.name == toks[1]) Error(rl.pos, "sound " + toks[1] + " is declared twice");
+          doc_->clips.push_back({toks[1], (sceneFolder / toks[2]).lexically_normal().string(), rl.pos});
+        } else {
+          if (toks[2] != "music" && toks[2] != "effects") Error(rl.pos, "a mixer parameter sets 'music' or 'effects'");
+          doc_->mixerParams[toks[1]] = toks[2] == "music";
+        }
+        continue;
+      }
+      while (!stack.empty() && stack.back().first >= rl.indent) {
+        stack.pop_back();
+      }
+      if (toks[0] == "|") {
+        if (stack.empty()) {
+          Error(rl.pos, "'|' continues an object, but there is none above");
+          continue;
+        }
+        AddAttrs(&doc_->objects[stack.back().second], toks, 1, rl.pos);
+        continue;
+      }
+      if (!IsName(toks[0])) {
+        Error(rl.pos, "'" + toks[0] + "' is not an object name (letters, digits and _ only)");
+        continue;
+      }
+      ObjectSpec spec;
+      spec.name = toks[0];
+      spec.pos = rl.pos;
+      if (stack.empty()) {
+        if (rl.indent != 0) Error(rl.pos, "the first object stands at the left margin");
+        if (!doc_->objects.empty()) {
+          Error(rl.pos, "a scene has one root object; " + spec.name + " is a second one");
+          continue;
+        }
+      } else {
+        if (rl.indent != stack.back().first + 2) Error(rl.pos, "a child is indented two spaces under its parent");
+        spec.parent = stack.back().second;
+      }
+      AddAttrs(&spec, toks, 1, rl.pos);
+      doc_->objects.push_back(spec);
+      stack.push_back({rl.indent, static_cast<int>(doc_->objects.size()) - 1});
+    }
+    if (doc_->objects.empty() && report_->errors.empty())
+      Error({doc_->file, 0}, "the scene has no objects");
+  }
+
+  void AddAttrs(ObjectSpec* spec, const std::vector<std::string>& toks, size_t from, const SourcePos& pos) {
+    for (size_t i = from; i < toks.size(); ++i) {
+      size_t eq = toks[i].find('=');
+      if (eq == 0) {
+        Error(pos, "attribute without a name: '" + toks[i] + "'");
+        continue;
+      }
+      if (eq == std::string::npos)
+        spec->attrs.push_back({toks[i], ""});
+      else
+        spec->attrs.push_back({toks[i].substr(0, eq), toks[i].substr(eq + 1)});
+    }
+  }
+
+ private:
+  SceneDoc* doc_;
+  LoadReport* report_;
+  std::map<std::string, Template> templates_;
+  std::set<std::string> open_;
+  std::vector<RawLine> out_;
+};
+
+}  // namespace
+
+bool EvalExpression(const std::string& text, double* out) {
+  ExprParser p{text};
+  double v = p.Sum();
+  p.Skip();
+  if (!p.ok || p.i != text.size()) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseScene(const std::string& path, SceneDoc* doc, LoadReport* report) {
+  fs::path p = fs::absolute(path);
+  doc->file = p.string();
+  doc->folder = p.parent_path().string();
+  Reader reader(doc, report);
+  reader.ReadFile(p, 0, nullptr, 0);
+  if (report->Ok()) reader.Build(p.parent_path());
+  return report->Ok();
+}
+
+}  // namespace eng

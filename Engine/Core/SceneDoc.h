@@ -1,0 +1,60 @@
+#pragma once
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+// Where a line of scene text came from, for messages.
+struct SourcePos {
+  std::string file;
+  int line = 0;
+  std::string Describe() const { return file + ":" + std::to_string(line); }
+};
+
+struct ObjectSpec {
+  std::string name;
+  int parent = -1;  // index into SceneDoc::objects
+  SourcePos pos;
+  std::vector<std::pair<std::string, std::string>> attrs;  // key, value ("" for bare flags)
+};
+
+struct ClipSpec {
+  std::string name;
+  std::string file;  // absolute
+  SourcePos pos;
+};
+
+// A scene file after includes and templates are expanded: the object tree in file order.
+struct SceneDoc {
+  std::string file;
+  std::string folder;
+  std::vector<ObjectSpec> objects;
+  std::vector<ClipSpec> clips;
+  std::map<std::string, bool> mixerParams;  // parameter name -> true for the music group
+};
+
+struct LoadReport {
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+  bool Ok() const { return errors.empty(); }
+};
+
+// Reads a scene file. Syntax, one item per line, children indented two spaces under parents:
+//   # comment
+//   sound NAME FILE               a clip, FILE relative to the scene file
+//   mixer PARAM music|effects     a mixer parameter and the group it sets
+//   template NAME(a, b)           a reusable shape: the indented lines below, one root object;
+//                                 $a and $b are replaced, {expr} is computed (+ - * / ( ))
+//   +NAME(x, y)                   the template's lines here; lines indented under it become
+//                                 children of its root object
+//   include FILE                  the lines of FILE here, at this indentation
+//   Name key=value flag ...       an object
+//   | key=value ...               more attributes of the object above
+bool ParseScene(const std::string& path, SceneDoc* doc, LoadReport* report);
+
+// Computes an arithmetic expression of numbers; false on a syntax error.
+bool EvalExpression(const std::string& text, double* out);
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Geometry.h"
+
+namespace eng {
+
+class Behaviour;
+
+// A bound call of a control: the behaviour instance and the method name it runs.
+struct Binding {
+  Behaviour* target = nullptr;
+  std::string method;
+  std::string spelling;  // as written in the scene, for messages and the script's `press`
+};
+
+enum class TextAlign { Left, Centre, Right };
+
+// One node of the scene tree. Plain data: the runtime and the loader change it, behaviours
+// change it only through the services of their base class.
+struct SceneObject {
+  std::string name;
+  SceneObject* parent = nullptr;
+  std::vector<SceneObject*> children;
+
+  bool ownShown = true;  // its own flag; it is on screen only if every ancestor is shown too
+  Vec3 offset;           // local position relative to the parent's origin
+  Rect rect;             // layout rectangle relative to this object's own origin
+
+  std::string picture;  // picture file, relative to the scene folder; empty for none
+  bool hasColor = false;
+  Color color;
+
+  bool hasText = false;
+  std::string text;
+  float fontSize = 48;
+  Color textColor{43, 33, 24, 255};
+  TextAlign align = TextAlign::Centre;
+
+  bool control = false;  // tappable (bindings may be empty: a cover that swallows taps)
+  bool cover = false;    // a full-screen cover such as the input blocker
+  bool back = false;     // the Esc key / phone back button taps this control when shown
+  bool mask = false;     // clips what is drawn and tapped under it to its rectangle
+  bool strip = false;    // its children are pages, one of which stands in its parent's mask
+  std::vector<Binding> bindings;
+
+  std::string music;  // clip name of a loop that plays while this object is shown
+
+  std::vector<Behaviour*> behaviours;
+  std::string file;  // where it was declared, for messages
+  int line = 0;
+
+  std::string Path() const;
+};
+
+}  // namespace eng

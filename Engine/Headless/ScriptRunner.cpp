@@ -1,0 +1,364 @@
+#include "ScriptRunner.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "Log.h"
+
+namespace eng {
+
+namespace {
+
+// Splits a script line into words; "..." keeps spaces.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        w += line[i++];
+      }
+      ++i;
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+std::string StripComment(const std::string& line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == '#' && !quoted) return line.substr(0, i);
+  }
+  return line;
+}
+
+bool ToNumber(const std::string& s, double* v) {
+  char* end = nullptr;
+  *v = std::strtod(s.c_str(), &end);
+  return !s.empty() && *end == '\0';
+}
+
+std::string Describe(const SceneObject* o) { return o ? o->Path() : "nothing"; }
+
+std::string BindingsOf(const SceneObject* o) {
+  std::string s;
+  for (const Binding& b : o->bindings) s += (s.empty() ? "" : ";") + b.spelling;
+  return s.empty() ? "(a cover)" : s;
+}
+
+}  // namespace
+
+void ScriptRunner::Wait(double seconds) {
+  const double frame = 1.0 / 60.0;
+  long frames = std::lround(std::floor(seconds / frame + 1e-9));
+  double done = 0;
+  for (long i = 0; i < frames; ++i) {
+    rt_.Frame(frame);
+    done += frame;
+  }
+  if (seconds - done > 1e-9) rt_.Frame(seconds - done);
+}
+
+SceneObject* ScriptRunner::Resolve(const std::string& name, std::string* error) const {
+  const Scene& scene = rt_.GetScene();
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) {
+    std::string cls = name.substr(0, dot), field = name.substr(dot + 1);
+    auto inst = rt_.InstancesOf(cls);
+    if (inst.size() != 1) {
+      *error = "expected one " + cls + " behaviour, found " + std::to_string(inst.size());
+      return nullptr;
+    }
+    SceneObject* o = inst[0]->FieldObject(field);
+    if (!o) *error = cls + " has no object field " + field;
+    return o;
+  }
+  int n = 0;
+  SceneObject* o = scene.Find(name, &n);
+  if (!o) *error = n == 0 ? "no object " + name : std::to_string(n) + " objects match " + name + "; give a path Parent/Child";
+  return o;
+}
+
+bool ScriptRunner::TapObject(SceneObject* target, const std::string& what, std::string* error) {
+  const Scene& scene = rt_.GetScene();
+  if (!scene.IsShown(target)) {
+    *error = what + " is hidden";
+    return false;
+  }
+  Rect r = scene.VisibleRect(target);
+  if (r.Empty()) {
+    *error = what + " is off screen";
+    return false;
+  }
+  float x = r.CentreX(), y = r.CentreY();
+  SceneObject* hit = rt_.HitTest(x, y);
+  if (hit != target)
+    trace_ << "  tap on " << target->Path() << " reached " << Describe(hit)
+           << (hit ? " " + BindingsOf(hit) : "") << ", which is on top\n";
+  else
+    trace_ << "  tap " << target->Path() << " -> " << BindingsOf(target) << "\n";
+  rt_.Tap(x, y);
+  return true;
+}
+
+bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
+  std::vector<std::string> w = Words(StripComment(rawLine));
+  if (w.empty()) return true;
+  const std::string& cmd = w[0];
+  Scene& scene = rt_.GetScene();
+  auto need = [&](size_t n) {
+    if (w.size() != n) *error = "'" + cmd + "' takes " + std::to_string(n - 1) + " argument(s)";
+    return w.size() == n;
+  };
+  if (cmd == "tap") {
+    if (!need(2)) return false;
+    SceneObject* o = Resolve(w[1], error);
+    if (!o) return false;
+    if (!o->control) {
+      *error = w[1] + " is not a tappable control";
+      return false;
+    }
+    return TapObject(o, w[1], error);
+  }
+  if (cmd == "press" || cmd == "press-if") {
+    if (!need(2)) return false;
+    auto controls = rt_.ControlsBoundTo(w[1]);
+    if (controls.empty()) {
+      if (cmd == "press-if") return true;
+      *error = "no control bound to " + w[1] + " is on screen";
+      return false;
+    }
+    return TapObject(controls.front(), w[1], error);
+  }
+  if (cmd == "tap-at") {
+    double x, y;
+    if (!need(3) || !ToNumber(w[1], &x) || !ToNumber(w[2], &y)) {
+      if (error->empty()) *error = "tap-at X Y takes two numbers";
+      return false;
+    }
+    SceneObject* hit = rt_.HitTest(static_cast<float>(x), static_cast<float>(y));
+    trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
+    rt_.Tap(static_cast<float>(x), static_cast<float>(y));
+    return true;
+  }
+  if (cmd == "drag") {
+    double v[5];
+    if (w.size() != 6) {
+      *error = "drag X1 Y1 X2 Y2 STEPS";
+      return false;
+    }
+    for (int i = 0; i < 5; ++i)
+      if (!ToNumber(w[i + 1], &v[i])) {
+        *error = "drag takes numbers";
+        return false;
+      }
+    int steps = std::max(1, static_cast<int>(v[4]));
+    rt_.PointerDown(static_cast<float>(v[0]), static_cast<float>(v[1]));
+    for (int i = 1; i <= steps; ++i) {
+      double t = static_cast<double>(i) / steps;
+      rt_.PointerMove(static_cast<float>(v[0] + (v[2] - v[0]) * t), static_cast<float>(v[1] + (v[3] - v[1]) * t));
+      rt_.Frame(1.0 / 60.0);
+    }
+    rt_.PointerUp(static_cast<float>(v[2]), static_cast<float>(v[3]));
+    return true;
+  }
+  if (cmd == "wait") {
+    double s;
+    if (!need(2) || !ToNumber(w[1], &s) || s < 0) {
+      if (error->empty()) *error = "wait takes a number of seconds";
+      return false;
+    }
+    Wait(s);
+    return true;
+  }
+  if (cmd == "pause" || cmd == "resume") {
+    if (!need(1)) return false;
+    rt_.Pause(cmd == "pause");
+    return true;
+  }
+  if (cmd == "back") {
+    if (!need(1)) return false;
+    if (!rt_.Back()) {
+      *error = "no back control is on screen";
+      return false;
+    }
+    return true;
+  }
+  if (cmd == "screenshot") {
+    if (!need(2)) return false;
+    if (!shots_) {
+      *error = "screenshots need the picture renderer, which this run does not have";
+      return false;
+    }
+    std::filesystem::path file = w[1];
+    if (!shotFolder_.empty() && file.is_relative()) file = std::filesystem::path(shotFolder_) / file;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    return shots_->Save(scene, file.string(), error);
+  }
+  if (cmd == "expect") {
+    if (w.size() < 2) {
+      *error = "expect what?";
+      return false;
+    }
+    const std::string& what = w[1];
+    if (what == "shown" || what == "hidden") {
+      if (w.size() != 3) {
+        *error = "expect " + what + " NAME";
+        return false;
+      }
+      SceneObject* o = Resolve(w[2], error);
+      if (!o) return false;
+      bool shown = scene.IsShown(o);
+      if (shown != (what == "shown")) {
+        *error = w[2] + " is " + (shown ? "shown" : "hidden");
+        return false;
+      }
+      return true;
+    }
+    if (what == "view") {
+      double n;
+      if (w.size() != 3 || !ToNumber(w[2], &n)) {
+        *error = "expect view N";
+        return false;
+      }
+      SceneObject* strip = nullptr;
+      for (SceneObject* o : scene.DrawOrder())
+        if (o->strip) strip = o;
+      if (!strip) {
+        *error = "the scene has no strip of views";
+        return false;
+      }
+      std::string pageName = "View" + w[2];
+      SceneObject* page = nullptr;
+      for (SceneObject* c : strip->children)
+        if (c->name == pageName) page = c;
+      if (!page) {
+        *error = "the strip has no page " + pageName;
+        return false;
+      }
+      if (std::fabs(strip->offset.x + page->offset.x) > 0.5f || strip->offset.y != 0) {
+        std::string at = "strip at x=" + std::to_string(static_cast<long>(strip->offset.x));
+        for (SceneObject* c : strip->children)
+          if (std::fabs(strip->offset.x + c->offset.x) < 0.5f) at += " (" + c->name + ")";
+        *error = at;
+        return false;
+      }
+      return true;
+    }
+    if (what == "flag" || what == "int") {
+      if (w.size() != 4) {
+        *error = "expect " + what + " FIELD VALUE";
+        return false;
+      }
+      if (what == "flag") {
+        bool* f = rt_.BoolField(w[2], error);
+        if (!f) return false;
+        if (w[3] != "true" && w[3] != "false") {
+          *error = "a flag is true or false";
+          return false;
+        }
+        if (*f != (w[3] == "true")) {
+          *error = w[2] + " is " + (*f ? "true" : "false");
+          return false;
+        }
+        return true;
+      }
+      int* f = rt_.IntField(w[2], error);
+      double v;
+      if (!f) return false;
+      if (!ToNumber(w[3], &v)) {
+        *error = "expect int FIELD N";
+        return false;
+      }
+      if (*f != static_cast<int>(v)) {
+        *error = w[2] + " is " + std::to_string(*f);
+        return false;
+      }
+      return true;
+    }
+    if (what == "stored") {
+      if (w.size() != 4 || (w[3] != "true" && w[3] != "false" && w[3] != "absent")) {
+        *error = "expect stored KEY true|false|absent";
+        return false;
+      }
+      ProgressStore& store = rt_.Store();
+      std::string found = !store.Exists(w[2]) ? "absent" : store.Load(w[2]) ? "true" : "false";
+      if (found != w[3]) {
+        *error = w[2] + " is " + found + " in the store";
+        return false;
+      }
+      return true;
+    }
+    if (what == "text") {
+      if (w.size() != 4) {
+        *error = "expect text NAME \"TEXT\"";
+        return false;
+      }
+      SceneObject* o = Resolve(w[2], error);
+      if (!o) return false;
+      if (o->text != w[3]) {
+        *error = w[2] + " shows \"" + o->text + "\"";
+        return false;
+      }
+      return true;
+    }
+    if (what == "log") {
+      if (w.size() != 3) {
+        *error = "expect log \"TEXT\"";
+        return false;
+      }
+      if (!Logger().Contains(w[2])) {
+        *error = "no log line contains \"" + w[2] + "\"";
+        return false;
+      }
+      return true;
+    }
+    *error = "unknown expectation '" + what + "'";
+    return false;
+  }
+  *error = "unknown command '" + cmd + "'";
+  return false;
+}
+
+bool ScriptRunner::RunText(const std::string& text, const std::string& name, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string why;
+    if (!RunLine(line, &why)) {
+      *error = name + ":" + std::to_string(n) + ": " + line + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ScriptRunner::RunFile(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read script " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return RunText(ss.str(), path, error);
+}
+
+}  // namespace eng

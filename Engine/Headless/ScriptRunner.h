@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "Runtime.h"
+
+namespace eng {
+
+// Saves what the scene shows now as a PNG; the SDL backend provides one.
+class Screenshotter {
+ public:
+  virtual ~Screenshotter() = default;
+  virtual bool Save(const Scene& scene, const std::string& file, std::string* error) = 0;
+};
+
+// Plays a script of taps, waits and expectations against a runtime, as a player would.
+// One command per line, '#' starts a comment:
+//   tap NAME | press HANDLER | press-if HANDLER | tap-at X Y | drag X1 Y1 X2 Y2 STEPS
+//   wait SECONDS | pause | resume | back | screenshot FILE.png
+//   expect shown|hidden NAME | expect view N | expect flag FIELD true|false
+//   expect int FIELD N | expect stored KEY true|false|absent | expect text NAME "TEXT"
+//   expect log "TEXT"
+// NAME is a unique object name, a path Parent/Child, or Class.Field for a behaviour's field.
+class ScriptRunner {
+ public:
+  ScriptRunner(Runtime& runtime, std::ostream& trace) : rt_(runtime), trace_(trace) {}
+  void SetScreenshotter(Screenshotter* s, std::string folder) {
+    shots_ = s;
+    shotFolder_ = std::move(folder);
+  }
+
+  // Runs every line; stops at the first failing one. On failure `error` holds
+  // "NAME:LINE: the line: what was found".
+  bool RunFile(const std::string& path, std::string* error);
+  bool RunText(const std::string& text, const std::string& name, std::string* error);
+  // One command; false with a description of what was found.
+  bool RunLine(const std::string& line, std::string* error);
+
+  // Frames at 60 per second until `seconds` have passed.
+  void Wait(double seconds);
+  // The object NAME stands for, or null with a message.
+  SceneObject* Resolve(const std::string& name, std::string* error) const;
+
+ private:
+  bool TapObject(SceneObject* target, const std::string& what, std::string* error);
+
+  Runtime& rt_;
+  std::ostream& trace_;
+  Screenshotter* shots_ = nullptr;
+  std::string shotFolder_;
+};
+
+}  // namespace eng

@@ -1,0 +1,76 @@
+#include "SdlAudio.h"
+
+#include <cmath>
+
+#include "Log.h"
+#include "RecordingAudio.h"
+
+namespace eng {
+
+namespace {
+int MixerVolume(float decibels) {
+  double v = MIX_MAX_VOLUME * std::pow(10.0, decibels / 20.0);
+  return static_cast<int>(std::lround(std::clamp(v, 0.0, static_cast<double>(MIX_MAX_VOLUME))));
+}
+}  // namespace
+
+SdlAudio::SdlAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    Logger().Write(std::string("no audio device (") + SDL_GetError() + "): the game plays without sound");
+    return;
+  }
+  Mix_AllocateChannels(24);
+  open_ = true;
+}
+
+SdlAudio::~SdlAudio() {
+  if (!open_) return;
+  Mix_HaltMusic();
+  Mix_HaltChannel(-1);
+  for (auto& [n, c] : chunks_) Mix_FreeChunk(c);
+  for (auto& [n, m] : music_) Mix_FreeMusic(m);
+  Mix_CloseAudio();
+}
+
+bool SdlAudio::LoadClip(const std::string& name, const std::string& file, std::string* error) {
+  if (!open_) {
+    RecordingAudio check;
+    return check.LoadClip(name, file, error);
+  }
+  Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+  if (!c) {
+    *error = "file " + file + " cannot be played: " + Mix_GetError();
+    return false;
+  }
+  chunks_[name] = c;
+  files_[name] = file;
+  return true;
+}
+
+void SdlAudio::Play(const std::string& clip) {
+  if (!open_) return;
+  auto it = chunks_.find(clip);
+  if (it != chunks_.end()) Mix_PlayChannel(-1, it->second, 0);
+}
+
+void SdlAudio::SetMusic(const std::string& clip) {
+  if (!open_ || clip == playing_) return;
+  playing_ = clip;
+  if (clip.empty()) {
+    Mix_HaltMusic();
+    return;
+  }
+  Mix_Music*& m = music_[clip];
+  if (!m && files_.count(clip)) m = Mix_LoadMUS(files_[clip].c_str());
+  if (m) Mix_PlayMusic(m, -1);
+}
+
+void SdlAudio::SetGroupLevel(bool music, float decibels) {
+  if (!open_) return;
+  if (music)
+    Mix_VolumeMusic(MixerVolume(decibels));
+  else
+    Mix_Volume(-1, MixerVolume(decibels));
+}
+
+}  // namespace eng

@@ -1,0 +1,306 @@
+#include "SdlPainter.h"
+
+#include <SDL_image.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "Log.h"
+
+namespace eng {
+
+bool FindFont(const std::string& family, FontFile* out, std::string* error) {
+  if (!FcInit()) {
+    *error = "fontconfig could not start";
+    return false;
+  }
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  bool ok = false;
+  if (match) {
+    FcChar8* file = nullptr;
+    FcChar8* got = nullptr;
+    int index = 0;
+    // fontconfig always answers with some font; accept it only if it is the family asked for.
+    if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      std::string fam = reinterpret_cast<const char*>(got);
+      bool same = fam == family;
+      for (int i = 1; !same && FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
+        same = family == reinterpret_cast<const char*>(got);
+      if (same) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        out->path = reinterpret_cast<const char*>(file);
+        out->index = index;
+        ok = true;
+      }
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  if (!ok) *error = "the font \"" + family + "\" is not installed (Debian package fonts-noto-cjk)";
+  return ok;
+}
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes)
+    : renderer_(renderer), font_(std::move(font)), budget_(budgetBytes) {
+  if (!TTF_WasInit()) TTF_Init();
+}
+
+SdlPainter::~SdlPainter() {
+  for (auto& [k, c] : cache_) SDL_DestroyTexture(c.texture);
+  for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+}
+
+void SdlPainter::Layout(int w, int h) {
+  outW_ = w;
+  outH_ = h;
+  scale_ = std::min(w / kScreenWidth, h / kScreenHeight);
+  offX_ = (w - kScreenWidth * scale_) / 2;
+  offY_ = (h - kScreenHeight * scale_) / 2;
+}
+
+SDL_Rect SdlPainter::ToPixels(const Rect& r) const {
+  float x0 = offX_ + r.x * scale_, x1 = offX_ + (r.x + r.w) * scale_;
+  float y0 = offY_ + (kScreenHeight - (r.y + r.h)) * scale_, y1 = offY_ + (kScreenHeight - r.y) * scale_;
+  int ix0 = static_cast<int>(std::lround(x0)), iy0 = static_cast<int>(std::lround(y0));
+  return {ix0, iy0, static_cast<int>(std::lround(x1)) - ix0, static_cast<int>(std::lround(y1)) - iy0};
+}
+
+bool SdlPainter::ToLogical(int px, int py, float* x, float* y) const {
+  float fx = (px * pointScale_ - offX_) / scale_;
+  float fy = kScreenHeight - (py * pointScale_ - offY_) / scale_;
+  *x = fx;
+  *y = fy;
+  return fx >= 0 && fx < kScreenWidth && fy >= 0 && fy < kScreenHeight;
+}
+
+void SdlPainter::Remember(const std::string& key, SDL_Texture* t, size_t bytes) {
+  lru_.push_front(key);
+  cache_[key] = {t, bytes, lru_.begin()};
+  cachedBytes_ += bytes;
+}
+
+SDL_Texture* SdlPainter::Recall(const std::string& key) {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return nullptr;
+  lru_.splice(lru_.begin(), lru_, it->second.lru);
+  return it->second.texture;
+}
+
+void SdlPainter::Trim() {
+  // Drop the least recently drawn textures until the cache fits its budget again.
+  while (cachedBytes_ > budget_ && lru_.size() > 1) {
+    auto it = cache_.find(lru_.back());
+    cachedBytes_ -= it->second.bytes;
+    SDL_DestroyTexture(it->second.texture);
+    cache_.erase(it);
+    lru_.pop_back();
+  }
+}
+
+SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, int w, int h) {
+  std::string key = "p:" + file + "@" + std::to_string(w) + "x" + std::to_string(h);
+  if (SDL_Texture* t = Recall(key)) return t;
+  if (reported_.count(key)) return nullptr;
+  std::string path = scene.folder + "/" + file;
+  SDL_Surface* s = nullptr;
+  bool svg = file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+  if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+    s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+  }
+  if (!s) {
+    reported_.insert(key);
+    Logger().Write("picture " + path + " cannot be drawn: " + IMG_GetError());
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  size_t bytes = static_cast<size_t>(s->w) * s->h * 4;
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  Remember(key, t, bytes);
+  return t;
+}
+
+TTF_Font* SdlPainter::Font(int px) {
+  auto it = fonts_.find(px);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = font_.path.empty() ? nullptr : TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
+  if (!f && !reported_.count("font")) {
+    reported_.insert("font");
+    Logger().Write("font " + (font_.path.empty() ? std::string("(none found)") : font_.path) +
+                   " cannot be opened: texts are not drawn");
+  }
+  fonts_[px] = f;
+  return f;
+}
+
+namespace {
+// UTF-8 code point boundaries of s.
+std::vector<size_t> CharStarts(const std::string& s) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) out.push_back(i);
+  out.push_back(s.size());
+  return out;
+}
+}  // namespace
+
+SDL_Texture* SdlPainter::Text(const SceneObject& o, int wrapPx, int* tw, int* th) {
+  int px = std::max(4, static_cast<int>(std::lround(o.fontSize * scale_)));
+  std::string key = "t:" + std::to_string(px) + ":" + std::to_string(wrapPx) + ":" +
+                    std::to_string(o.textColor.r) + "," + std::to_string(o.textColor.g) + "," +
+                    std::to_string(o.textColor.b) + "," + std::to_string(static_cast<int>(o.align)) + ":" + o.text;
+  auto found = cache_.find(key);
+  if (found != cache_.end()) {
+    Recall(key);
+    SDL_QueryTexture(found->second.texture, nullptr, nullptr, tw, th);
+    return found->second.texture;
+  }
+  TTF_Font* font = Font(px);
+  if (!font || o.text.empty()) return nullptr;
+  // Break into lines at newlines and wherever the next character would pass the width:
+  // Japanese has no spaces to break at.
+  std::vector<std::string> lines;
+  std::string cur;
+  auto starts = CharStarts(o.text);
+  for (size_t k = 0; k + 1 < starts.size(); ++k) {
+    std::string ch = o.text.substr(starts[k], starts[k + 1] - starts[k]);
+    if (ch == "\n") {
+      lines.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    int w = 0;
+    TTF_SizeUTF8(font, (cur + ch).c_str(), &w, nullptr);
+    if (w > wrapPx && !cur.empty()) {
+      lines.push_back(cur);
+      cur = ch;
+    } else {
+      cur += ch;
+    }
+  }
+  lines.push_back(cur);
+  int lineH = TTF_FontLineSkip(font);
+  int width = 1;
+  for (const auto& l : lines) {
+    int w = 0;
+    TTF_SizeUTF8(font, l.c_str(), &w, nullptr);
+    width = std::max(width, w);
+  }
+  SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, width, lineH * static_cast<int>(lines.size()), 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_SetSurfaceBlendMode(all, SDL_BLENDMODE_NONE);
+  SDL_Color c{o.textColor.r, o.textColor.g, o.textColor.b, 255};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    SDL_Surface* ls = TTF_RenderUTF8_Blended(font, lines[i].c_str(), c);
+    if (!ls) continue;
+    SDL_SetSurfaceBlendMode(ls, SDL_BLENDMODE_NONE);
+    int x = o.align == TextAlign::Left ? 0 : o.align == TextAlign::Right ? width - ls->w : (width - ls->w) / 2;
+    SDL_Rect dst{x, static_cast<int>(i) * lineH, ls->w, ls->h};
+    SDL_BlitSurface(ls, nullptr, all, &dst);
+    SDL_FreeSurface(ls);
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, all);
+  size_t bytes = static_cast<size_t>(all->w) * all->h * 4;
+  *tw = all->w;
+  *th = all->h;
+  SDL_FreeSurface(all);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(t, o.textColor.a);
+    Remember(key, t, bytes);
+  }
+  return t;
+}
+
+void SdlPainter::Draw(const Scene& scene) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  Layout(w, h);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect screen = ToPixels({0, 0, kScreenWidth, kScreenHeight});
+  std::vector<SDL_Rect> clips{screen};
+  SDL_RenderSetClipRect(renderer_, &screen);
+
+  std::function<void(const SceneObject*, float, float)> draw = [&](const SceneObject* o, float px, float py) {
+    if (!o->ownShown) return;
+    float x = px + o->offset.x, y = py + o->offset.y;
+    Rect r{x + o->rect.x, y + o->rect.y, o->rect.w, o->rect.h};
+    SDL_Rect dst = ToPixels(r);
+    SDL_Rect visible;
+    bool onScreen = SDL_IntersectRect(&dst, &clips.back(), &visible) == SDL_TRUE;
+    if (onScreen && !r.Empty()) {
+      if (!o->picture.empty()) {
+        if (SDL_Texture* t = Picture(scene, o->picture, dst.w, dst.h)) {
+          Color c = o->hasColor ? o->color : Color{};
+          SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+          SDL_SetTextureAlphaMod(t, c.a);
+          SDL_RenderCopy(renderer_, t, nullptr, &dst);
+        }
+      } else if (o->hasColor && o->color.a > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, o->color.r, o->color.g, o->color.b, o->color.a);
+        SDL_RenderFillRect(renderer_, &dst);
+      }
+      if (o->hasText && !o->text.empty()) {
+        int tw = 0, th = 0;
+        if (SDL_Texture* t = Text(*o, std::max(1, dst.w), &tw, &th)) {
+          int tx = o->align == TextAlign::Left ? dst.x : o->align == TextAlign::Right ? dst.x + dst.w - tw : dst.x + (dst.w - tw) / 2;
+          SDL_Rect td{tx, dst.y + (dst.h - th) / 2, tw, th};
+          SDL_RenderCopy(renderer_, t, nullptr, &td);
+        }
+      }
+    }
+    if (o->mask) {
+      SDL_Rect inner;
+      if (SDL_IntersectRect(&dst, &clips.back(), &inner) != SDL_TRUE) return;
+      clips.push_back(inner);
+      SDL_RenderSetClipRect(renderer_, &inner);
+    }
+    for (const SceneObject* c : o->children) draw(c, x, y);
+    if (o->mask) {
+      clips.pop_back();
+      SDL_RenderSetClipRect(renderer_, &clips.back());
+    }
+  };
+  if (scene.Root()) draw(scene.Root(), 0, 0);
+  Trim();
+}
+
+SdlScreenshotter::SdlScreenshotter(FontFile font, int width, int height) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (renderer_) painter_ = std::make_unique<SdlPainter>(renderer_, std::move(font), 64u << 20);
+}
+
+SdlScreenshotter::~SdlScreenshotter() {
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool SdlScreenshotter::Save(const Scene& scene, const std::string& file, std::string* error) {
+  if (!painter_) {
+    *error = std::string("no software renderer: ") + SDL_GetError();
+    return false;
+  }
+  painter_->Draw(scene);
+  SDL_RenderPresent(renderer_);
+  if (IMG_SavePNG(surface_, file.c_str()) != 0) {
+    *error = "cannot write " + file + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,80 @@
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "ScriptRunner.h"
+
+namespace eng {
+
+// Where the system's Japanese font lives, found by name through fontconfig.
+struct FontFile {
+  std::string path;
+  int index = 0;
+};
+bool FindFont(const std::string& family, FontFile* out, std::string* error);
+
+// Draws a scene onto an SDL renderer, letterboxed into its output. Pictures are rasterised at
+// the size they are drawn and kept in a cache with a memory budget; texts are laid out with
+// the font and cached the same way.
+class SdlPainter {
+ public:
+  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes = 256u << 20);
+  ~SdlPainter();
+  SdlPainter(const SdlPainter&) = delete;
+  SdlPainter& operator=(const SdlPainter&) = delete;
+
+  void Draw(const Scene& scene);
+  // Window pixel -> logical units (origin bottom-left); false outside the letterboxed screen.
+  bool ToLogical(int px, int py, float* x, float* y) const;
+  size_t CachedBytes() const { return cachedBytes_; }
+  void SetOutputScale(float pixelsPerWindowPoint) { pointScale_ = pixelsPerWindowPoint; }
+
+ private:
+  struct Cached {
+    SDL_Texture* texture = nullptr;
+    size_t bytes = 0;
+    std::list<std::string>::iterator lru;
+  };
+  void Layout(int w, int h);
+  SDL_Rect ToPixels(const Rect& r) const;
+  SDL_Texture* Picture(const Scene& scene, const std::string& file, int w, int h);
+  SDL_Texture* Text(const SceneObject& o, int wrapPx, int* tw, int* th);
+  TTF_Font* Font(int px);
+  void Remember(const std::string& key, SDL_Texture* t, size_t bytes);
+  SDL_Texture* Recall(const std::string& key);
+  void Trim();
+
+  SDL_Renderer* renderer_;
+  FontFile font_;
+  std::map<int, TTF_Font*> fonts_;
+  std::unordered_map<std::string, Cached> cache_;
+  std::list<std::string> lru_;  // most recent first
+  size_t budget_;
+  size_t cachedBytes_ = 0;
+  std::set<std::string> reported_;
+  float scale_ = 1, offX_ = 0, offY_ = 0, pointScale_ = 1;
+  int outW_ = 0, outH_ = 0;
+};
+
+// Saves screenshots by drawing the scene with a software renderer onto a surface.
+class SdlScreenshotter : public Screenshotter {
+ public:
+  SdlScreenshotter(FontFile font, int width = 540, int height = 960);
+  ~SdlScreenshotter() override;
+  bool Save(const Scene& scene, const std::string& file, std::string* error) override;
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlPainter> painter_;
+};
+
+}  // namespace eng
