@@ -1,1 +1,242 @@
+// The engine's rules, each on the smallest scene that shows it.
 #include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Scheduler.h"
+#include "TestGame.h"
+
+namespace {
+
+// A behaviour that records what the engine calls on it.
+class Probe : public eng::Behaviour {
+ public:
+  static inline std::vector<std::string>* journal = nullptr;
+  void OnStart() override { Note("start"); }
+  void OnUpdate(double) override { ++frames; }
+  void OnPause(bool p) override { Note(p ? "pause" : "resume"); }
+  void Note(const std::string& what) { journal->push_back(Object()->name + ":" + what); }
+  void Show() { SetShown("Target", true); }
+  void Hide() { SetShown("Target", false); }
+  void Later() {
+    CallLater("StepA", 1);
+    CallLater("StepB", 0.5);
+    CallLater("StepC", 1);
+  }
+  void StepA() { Note("A"); }
+  void StepB() { Note("B"); }
+  void StepC() { Note("C"); }
+  void Reload() { OpenScene("probe"); }
+  int frames = 0;
+
+  static eng::ClassInfo Describe() {
+    return eng::ClassBuilder<Probe>("Probe")
+        .Object("Target")
+        .Method("Show", &Probe::Show)
+        .Method("Hide", &Probe::Hide)
+        .Method("Later", &Probe::Later)
+        .Method("StepA", &Probe::StepA)
+        .Method("StepB", &Probe::StepB)
+        .Method("StepC", &Probe::StepC)
+        .Method("Reload", &Probe::Reload)
+        .Int("frames", &Probe::frames)
+        .Build();
+  }
+};
+
+class ProbeScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::Logger().SetEcho(false);
+    Probe::journal = &journal;
+    registry.Add(Probe::Describe());
+  }
+  // Writes `text` as probe.scene (plus a picture file) and loads it.
+  bool Load(const std::string& text, eng::LoadReport* report = nullptr) {
+    std::ofstream(dir.File("probe.scene")) << text;
+    std::ofstream(dir.File("pic.svg")) << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>";
+    rt = std::make_unique<eng::Runtime>(registry, *store, audio);
+    eng::LoadReport local;
+    bool ok = rt->Load(dir.File("probe.scene"), report ? report : &local);
+    if (ok) runner = std::make_unique<eng::ScriptRunner>(*rt, trace);
+    return ok;
+  }
+  void Play(const std::string& script) {
+    std::string err;
+    EXPECT_TRUE(runner->RunText(script, "probe", &err)) << err;
+  }
+  Probe& ProbeOn(const std::string& object) {
+    return *static_cast<Probe*>(rt->GetScene().Find(object)->behaviours.front());
+  }
+
+  TempDir dir;
+  eng::ClassRegistry registry;
+  eng::RecordingAudio audio;
+  std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory();
+  std::unique_ptr<eng::Runtime> rt;
+  std::unique_ptr<eng::ScriptRunner> runner;
+  std::ostringstream trace;
+  std::vector<std::string> journal;
+};
+
+const char* kHookScene = R"(Root size=1080,1920
+  Always behaviour=Probe field.Target=Box
+    ShowBox at=0,0 size=200,200 tap=Probe.Show
+  Box hidden at=300,0 size=200,200
+    Inner behaviour=Probe field.Target=Box
+)";
+
+}  // namespace
+
+TEST(Scheduler, RunsStepsByDueTimeThenInSchedulingOrder) {
+  eng::Scheduler s;
+  s.Schedule(2.0, 1, "late");
+  s.Schedule(1.0, 1, "first-at-1");
+  s.Schedule(1.0, 2, "second-at-1");
+  s.Schedule(0.5, 3, "early");
+  s.Schedule(1.0, 1, "third-at-1");
+  std::vector<std::string> order;
+  eng::Scheduler::Step step;
+  while (s.PopDue(1.5, &step)) order.push_back(step.method);
+  EXPECT_EQ(order, (std::vector<std::string>{"early", "first-at-1", "second-at-1", "third-at-1"}));
+  EXPECT_EQ(s.Size(), 1u);
+}
+
+TEST_F(ProbeScene, StartHookRunsOnceBeforeTheFirstShownFrameAndUpdatesOnlyWhileShown) {
+  ASSERT_TRUE(Load(kHookScene));
+  rt->Frame(1.0 / 60);
+  EXPECT_EQ(journal, (std::vector<std::string>{"Always:start"}));
+  EXPECT_EQ(ProbeOn("Inner").frames, 0);
+
+  Play("tap ShowBox\nwait 0.05\n");  // three frames with Box shown
+  EXPECT_EQ(journal, (std::vector<std::string>{"Always:start", "Inner:start"}));
+  EXPECT_EQ(ProbeOn("Inner").frames, 3);
+
+  ProbeOn("Always").Hide();
+  Play("wait 0.05\ntap ShowBox\nwait 0.05\n");
+  EXPECT_EQ(ProbeOn("Inner").frames, 6) << "no frames while hidden, and no second start";
+  EXPECT_EQ(journal.size(), 2u);
+}
+
+TEST_F(ProbeScene, PauseReachesOnlyShownObjectsAndStopsTheClock) {
+  ASSERT_TRUE(Load(kHookScene));
+  Play("wait 0.1\npause\n");
+  double at = rt->Now();
+  Play("wait 1\nresume\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"Always:start", "Always:pause", "Always:resume"}));
+  EXPECT_DOUBLE_EQ(rt->Now(), at) << "the game clock stands still in the background";
+}
+
+TEST_F(ProbeScene, StepsRunInDueOrderAndAReloadDropsThemWithTheOldBehaviours) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  P behaviour=Probe field.Target=P
+    Go size=200,200 tap=Probe.Later
+    Reload at=300,0 size=200,200 tap=Probe.Reload
+)"));
+  Play("tap Go\nwait 1.1\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"P:start", "P:B", "P:A", "P:C"}));
+
+  journal.clear();
+  Play("tap Go\ntap Reload\nwait 2\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"P:start"})) << "only the new scene's start; no old step ran";
+  EXPECT_EQ(rt->SceneLoads(), 2u);
+}
+
+TEST_F(ProbeScene, TapsReachTheTopMostShownControlWithinMasks) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  P behaviour=Probe field.Target=Cover
+    Under size=400,400 tap=Probe.StepA
+    Over at=100,100 size=100,100 tap=Probe.StepB
+    Window at=500,0 size=200,200 mask
+      Wide at=-300,0 size=800,200 tap=Probe.StepC
+    Cover hidden block size=1080,1920
+)"));
+  Play("tap-at 150 150\ntap-at 50 50\ntap-at 550 50\ntap-at 250 50\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"P:start", "P:B", "P:A", "P:C", "P:A"}))
+      << "the part of Wide outside its mask is not tappable";
+  journal.clear();
+  rt->SetShown(rt->GetScene().Find("Cover"), true);
+  Play("tap-at 150 150\n");
+  EXPECT_TRUE(journal.empty()) << "a shown cover swallows every tap";
+}
+
+TEST_F(ProbeScene, HidingAParentHidesAndDisablesItsChildren) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  P behaviour=Probe field.Target=Panel
+    Panel size=400,400
+      Button size=200,200 tap=Probe.StepA
+)"));
+  rt->SetShown(rt->GetScene().Find("Panel"), false);
+  std::string err;
+  EXPECT_FALSE(runner->RunLine("tap Button", &err));
+  EXPECT_EQ(err, "Button is hidden");
+  EXPECT_FALSE(runner->RunLine("expect shown Button", &err));
+  Play("tap-at 100 100\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"P:start"}));
+}
+
+TEST_F(ProbeScene, TemplatesIncludesAndExpressionsExpandInPlace) {
+  std::ofstream(dir.File("part.scene")) << "+Cell(2)\n";
+  ASSERT_TRUE(Load(R"(template Cell(n)
+  Cell$n at={100*$n+-50},{(1+$n)*2} size=10,10
+
+Root
+  Row
+    +Cell(1)
+      Child
+    include part.scene
+)"));
+  auto* c1 = rt->GetScene().Find("Cell1");
+  auto* c2 = rt->GetScene().Find("Row/Cell2");
+  ASSERT_TRUE(c1 && c2);
+  EXPECT_EQ(c1->offset.x, 50);
+  EXPECT_EQ(c1->offset.y, 4);
+  EXPECT_EQ(c2->offset.x, 150);
+  EXPECT_EQ(rt->GetScene().Find("Cell1/Child")->parent, c1);
+}
+
+TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Root\n  P behaviour=Probe field.Target=P\n    B size=200,200 tap=Probe.Nope\n", ":3: object B: tap=Probe.Nope: Probe has no method Nope"},
+      {"Root\n  P behaviour=Probe\n", ":2: object P: behaviour Probe: field Target: expected exactly one object named Target, found none"},
+      {"Root\n  P behaviour=Probe\n  Target\n  X\n    Target\n", "field Target: expected exactly one object named Target, found 2 (Target, X/Target)"},
+      {"Root\n  P behaviour=Nobody\n", ":2: object P: no behaviour class named Nobody"},
+      {"Root\n  P picture=missing.svg\n", ":2: object P: picture "},
+      {"Root\n  P colour=#ffffff\n", ":2: object P: unknown attribute 'colour'"},
+      {"Root\n   P\n", ":2: indentation must be a multiple of two spaces"},
+      {"Root\n  +Nope(1)\n", ":2: no template named Nope"},
+      {"template T(a)\n  T$a\nRoot\n  +T(1, 2)\n", ":4: template T takes 1 arguments, 2 given"},
+      {"Root\nSecond\n", ":2: a scene has one root object; Second is a second one"},
+      {"Root\n  P at=1\n", ":2: object P: at=X,Y[,Z] expected, found '1'"},
+      {"sound s missing.wav\nRoot\n", ":1: sound s: file "},
+      {"Root\n  include nowhere.scene\n", ":2: cannot read scene file"},
+      {"Root\n  P text=\"open\n", ":2: a quoted text is not closed"},
+  };
+  for (const Case& c : cases) {
+    eng::LoadReport report;
+    EXPECT_FALSE(Load(c.text, &report)) << c.text;
+    ASSERT_FALSE(report.errors.empty()) << c.text;
+    EXPECT_NE(report.errors.front().find(c.expected), std::string::npos)
+        << "scene:\n" << c.text << "message: " << report.errors.front();
+    EXPECT_NE(report.errors.front().find("probe.scene"), std::string::npos) << report.errors.front();
+  }
+}
+
+TEST_F(ProbeScene, LayoutCheckNamesSmallAndOverlappingControls) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  P behaviour=Probe field.Target=P
+    Small size=100,200 tap=Probe.StepA
+    Left at=300,0 size=200,200 tap=Probe.StepA
+    Right at=400,0 size=200,200 tap=Probe.StepB
+    PageA hidden at=700,0 size=200,200 tap=Probe.StepA
+    PageB hidden at=700,0 size=200,200 tap=Probe.StepB
+)"));
+  auto warnings = rt->CheckLayout();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("control P/Small is 100 x 200, smaller than a fingertip"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("controls P/Left and P/Right overlap"), std::string::npos) << warnings[1];
+}

@@ -1,1 +1,196 @@
+// The progress store: values survive the process, damaged files are kept aside, and a store
+// that cannot be written still lets the game play.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "TestGame.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the sqlite3 shell would see in the file.
+std::string Dump(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, "SELECT key || '=' || value FROM progress ORDER BY key",
+        [](void* o, int, char** v, char**) {
+          *static_cast<std::string*>(o) += std::string(v[0]) + ";";
+          return 0;
+        },
+        &out, nullptr);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+std::vector<std::filesystem::path> DamagedCopies(const TempDir& dir) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    if (e.path().filename().string().find(".damaged-") != std::string::npos &&
+        e.path().extension() != ".sqlite3-wal" && e.path().string().find("-wal") == std::string::npos &&
+        e.path().string().find("-shm") == std::string::npos)
+      out.push_back(e.path());
+  return out;
+}
+
+}  // namespace
+
+TEST(ProgressStore, KeepsValuesAcrossReopeningInTheDocumentedTable) {
+  TempDir dir;
+  std::string path = dir.File("nested/progress.sqlite3");
+  {
+    auto s = eng::ProgressStore::Open(path);
+    EXPECT_TRUE(s->Persistent());
+    s->Save("doesHaveBall", true);
+    s->Save("doesHaveIre", false);
+    s->Save("it's \"odd\"; DROP TABLE progress; --", true);
+    s->Remove("doesHaveIre");
+  }
+  auto s = eng::ProgressStore::Open(path);
+  EXPECT_TRUE(s->Exists("doesHaveBall"));
+  EXPECT_TRUE(s->Load("doesHaveBall"));
+  EXPECT_FALSE(s->Exists("doesHaveIre"));
+  EXPECT_FALSE(s->Load("doesHaveIre"));
+  EXPECT_TRUE(s->Load("it's \"odd\"; DROP TABLE progress; --")) << "keys are data, never SQL";
+  EXPECT_EQ(Dump(path), "doesHaveBall=1;it's \"odd\"; DROP TABLE progress; --=1;");
+  EXPECT_TRUE(s->Problem().empty());
+}
+
+TEST(ProgressStore, AValueEditedToFalseByHandLoadsAsFalse) {
+  TempDir dir;
+  std::string path = dir.File("p.sqlite3");
+  eng::ProgressStore::Open(path)->Save("doesHaveMKey", true);
+  sqlite3* db;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "UPDATE progress SET value = 0", nullptr, nullptr, nullptr);
+  EXPECT_NE(sqlite3_exec(db, "INSERT INTO progress VALUES('x', 2)", nullptr, nullptr, nullptr), SQLITE_OK)
+      << "the table only takes booleans";
+  sqlite3_close(db);
+  auto s = eng::ProgressStore::Open(path);
+  EXPECT_TRUE(s->Exists("doesHaveMKey"));
+  EXPECT_FALSE(s->Load("doesHaveMKey"));
+}
+
+TEST(ProgressStore, DamagedFilesAreKeptAsideAndPlayStartsEmpty) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> damage;
+    const char* fault;
+  };
+  const std::vector<Case> cases = {
+      {"garbage", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); }, "not a readable progress store"},
+      {"empty", [](const std::string& p) { std::ofstream{p}; }, "the file is empty"},
+      {"truncated",
+       [](const std::string& p) {
+         {
+           auto s = eng::ProgressStore::Open(p);
+           for (int i = 0; i < 400; ++i) s->Save("key" + std::to_string(i) + std::string(40, 'k'), true);
+         }
+         std::string bytes = ReadFile(p);
+         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+       },
+       "progress store"},
+      {"wrong schema",
+       [](const std::string& p) {
+         sqlite3* db;
+         sqlite3_open(p.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE progress(key TEXT, value TEXT)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       "wrong schema"},
+      {"foreign database",
+       [](const std::string& p) {
+         sqlite3* db;
+         sqlite3_open(p.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE notes(x)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       "wrong schema"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string path = dir.File("progress.sqlite3");
+    c.damage(path);
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    std::string before = ReadFile(path);
+    eng::Logger().Clear();
+    auto s = eng::ProgressStore::Open(path);
+    EXPECT_TRUE(s->Persistent()) << c.name;
+    EXPECT_TRUE(s->Values().empty()) << c.name;
+    EXPECT_NE(s->Problem().find(c.fault), std::string::npos) << c.name << ": " << s->Problem();
+    ASSERT_EQ(eng::Logger().Lines().size(), 1u) << c.name;
+    const std::string& line = eng::Logger().Lines()[0];
+    EXPECT_NE(line.find(path), std::string::npos) << line;
+    EXPECT_NE(line.find("kept the damaged file as"), std::string::npos) << line;
+    auto copies = DamagedCopies(dir);
+    ASSERT_EQ(copies.size(), 1u) << c.name;
+    EXPECT_EQ(ReadFile(copies[0].string()), before) << c.name << ": the damaged bytes are kept as they were";
+    s->Save("doesHaveBall", true);
+    EXPECT_EQ(Dump(path), "doesHaveBall=1;") << c.name << ": a fresh store took its place";
+  }
+}
+
+TEST(ProgressStore, AStoreThatCannotBeWrittenStillPlays) {
+  TempDir dir;
+  std::string path = dir.File("progress.sqlite3");
+  std::filesystem::create_directories(path);  // a directory where the file should be
+  eng::Logger().Clear();
+  auto s = eng::ProgressStore::Open(path);
+  EXPECT_FALSE(s->Persistent());
+  EXPECT_NE(eng::Logger().Lines().at(0).find("a directory stands where the store file should be"), std::string::npos);
+  s->Save("doesHaveBall", true);
+  EXPECT_TRUE(s->Load("doesHaveBall")) << "progress lasts for the session";
+  EXPECT_TRUE(std::filesystem::is_directory(path)) << "nothing of the player's is removed";
+}
+
+TEST(ProgressStore, AReadOnlyStoreIsReadAndNotChanged) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  TempDir dir;
+  std::string path = dir.File("progress.sqlite3");
+  eng::ProgressStore::Open(path)->Save("doesHaveBall", true);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  auto s = eng::ProgressStore::Open(path);
+  EXPECT_TRUE(s->Load("doesHaveBall"));
+  EXPECT_FALSE(s->Persistent());
+  s->Save("doesHaveIre", true);
+  EXPECT_EQ(Dump(path), "doesHaveBall=1;");
+}
+
+// The real game, killed with SIGKILL right after a save, loses nothing it had saved.
+TEST(ProgressStore, ASaveSurvivesKillingTheGameRightAfterIt) {
+  TempDir dir;
+  std::string store = dir.File("progress.sqlite3");
+  std::string script = dir.File("save.script");
+  std::ofstream(script) << "press PushButtonGStartS\nwait 600\n";
+  std::string out = dir.File("trace.txt");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    freopen(out.c_str(), "w", stdout);
+    execl(STREET_EXE, STREET_EXE, "--headless", "--script", script.c_str(), "--store", store.c_str(), nullptr);
+    _exit(127);
+  }
+  // The trace shows a line just before running it: once "wait" is shown, the tap and its
+  // save have returned.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ReadFile(out).find("> wait 600") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << ReadFile(out);
+  EXPECT_EQ(Dump(store), "doesHaveSaisyo=1;");
+}

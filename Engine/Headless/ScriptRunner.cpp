@@ -342,6 +342,8 @@ bool ScriptRunner::RunText(const std::string& text, const std::string& name, std
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string why;
+    std::string command = StripComment(line);
+    if (command.find_first_not_of(" \t") != std::string::npos) trace_ << "> " << line << std::endl;
     if (!RunLine(line, &why)) {
       *error = name + ":" + std::to_string(n) + ": " + line + ": " + why;
       return false;

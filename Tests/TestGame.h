@@ -1,0 +1,100 @@
+#pragma once
+// A game on the real Street scene, driven the way a player drives it: taps through hit
+// testing, time passing frame by frame, and what is shown and stored checked afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "Behaviours.h"
+#include "Log.h"
+#include "ProgressStore.h"
+#include "RecordingAudio.h"
+#include "Runtime.h"
+#include "ScriptRunner.h"
+
+inline std::string SceneFile() { return std::string(STREET_SCENE_DIR) + "/Street.scene"; }
+
+class TestGame {
+ public:
+  explicit TestGame(std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory())
+      : store_(std::move(store)) {
+    eng::Logger().SetEcho(false);
+    RegisterGameBehaviours(registry_);
+    rt_ = std::make_unique<eng::Runtime>(registry_, *store_, audio_);
+    eng::LoadReport report;
+    loaded_ = rt_->Load(SceneFile(), &report);
+    for (const auto& e : report.errors) ADD_FAILURE() << e;
+    runner_ = std::make_unique<eng::ScriptRunner>(*rt_, trace_);
+    if (loaded_) rt_->Frame(0);
+  }
+
+  // Runs script lines; a failing line fails the test with its message.
+  bool Play(const std::string& script) {
+    std::string err;
+    bool ok = runner_->RunText(script, "script", &err);
+    EXPECT_TRUE(ok) << err;
+    EXPECT_TRUE(rt_->Errors().empty()) << rt_->Errors().front();
+    return ok;
+  }
+  // Runs one line and returns its failure message ("" on success).
+  std::string Try(const std::string& line) {
+    std::string err;
+    runner_->RunLine(line, &err);
+    return err;
+  }
+  bool Shown(const std::string& name) {
+    std::string err;
+    eng::SceneObject* o = runner_->Resolve(name, &err);
+    EXPECT_NE(o, nullptr) << err;
+    return o && rt_->GetScene().IsShown(o);
+  }
+  bool Flag(const std::string& name) { return *rt_->BoolField(name); }
+  int Int(const std::string& name) { return *rt_->IntField(name); }
+
+  eng::Runtime& rt() { return *rt_; }
+  eng::ProgressStore& store() { return *store_; }
+  eng::RecordingAudio& audio() { return audio_; }
+  eng::ScriptRunner& runner() { return *runner_; }
+
+  // Saves the given keys as true, taps continue and waits until play is uncovered.
+  void ContinueWith(std::initializer_list<const char*> keys) {
+    for (const char* k : keys) store_->Save(k, true);
+    Play("press Item.LoadConSta\nwait 4.1\nexpect hidden WhiteOp\n");
+  }
+
+ private:
+  eng::ClassRegistry registry_;
+  eng::RecordingAudio audio_;
+  std::unique_ptr<eng::ProgressStore> store_;
+  std::unique_ptr<eng::Runtime> rt_;
+  std::ostringstream trace_;
+  std::unique_ptr<eng::ScriptRunner> runner_;
+  bool loaded_ = false;
+};
+
+// A folder of its own under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("street-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  static inline int counter_ = 0;
+};
