@@ -58,7 +58,10 @@ class ProbeScene : public ::testing::Test {
     rt = std::make_unique<eng::Runtime>(registry, *store, audio);
     eng::LoadReport local;
     bool ok = rt->Load(dir.File("probe.scene"), report ? report : &local);
-    if (ok) runner = std::make_unique<eng::ScriptRunner>(*rt, trace);
+    if (ok) {
+      runner = std::make_unique<eng::ScriptRunner>(*rt, trace);
+      rt->Frame(0);  // as a backend does before the first input
+    }
     return ok;
   }
   void Play(const std::string& script) {
@@ -81,7 +84,7 @@ class ProbeScene : public ::testing::Test {
 
 const char* kHookScene = R"(Root size=1080,1920
   Always behaviour=Probe field.Target=Box
-    ShowBox at=0,0 size=200,200 tap=Probe.Show
+    ShowBox at=0,0 size=200,200 tap=Probe.Show@Always
   Box hidden at=300,0 size=200,200
     Inner behaviour=Probe field.Target=Box
 )";
@@ -104,7 +107,6 @@ TEST(Scheduler, RunsStepsByDueTimeThenInSchedulingOrder) {
 
 TEST_F(ProbeScene, StartHookRunsOnceBeforeTheFirstShownFrameAndUpdatesOnlyWhileShown) {
   ASSERT_TRUE(Load(kHookScene));
-  rt->Frame(1.0 / 60);
   EXPECT_EQ(journal, (std::vector<std::string>{"Always:start"}));
   EXPECT_EQ(ProbeOn("Inner").frames, 0);
 

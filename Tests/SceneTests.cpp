@@ -106,8 +106,8 @@ TEST(Town, WalkingPlaysTheStepSoundAndLeavesWallNoAtTheFrontStreet) {
   TestGame g;
   g.ContinueWith({});
   g.audio().ClearPlayed();
-  g.Play("press PushButtonPanFlower\npress PushButtonPanya\npress PushButtonWoodKan\npress PushButtonPanyaIn\n"
-         "expect shown PanyaD\ntap Move.PanyaD\nexpect view 3\n");
+  g.Play("press PushButtonPanFlower\npress PushButtonPanya\npress PushButtonWoodKan\ntap Move.PanyaD\n"
+         "expect view 3\npress PushButtonPanyaIn\nexpect shown PanyaD\n");
   EXPECT_EQ(g.audio().Count("step"), 5);
   EXPECT_EQ(g.Int("Move.wallNo"), 1);
   EXPECT_EQ(g.Int("Item.wallNo"), 1);

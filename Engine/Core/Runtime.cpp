@@ -291,12 +291,23 @@ bool Runtime::Instantiate(LoadReport* report) {
       err(*spec, "tap=" + text + ": expected Class.Method");
       continue;
     }
-    std::string cls = text.substr(0, dot), method = text.substr(dot + 1);
+    // "Class.Method" names the one instance of Class; "Class.Method@Object" the one on Object.
+    std::string cls = text.substr(0, dot), method = text.substr(dot + 1), on;
+    if (size_t at = method.find('@'); at != std::string::npos) {
+      on = method.substr(at + 1);
+      method = method.substr(0, at);
+    }
+    SceneObject* holder = nullptr;
+    if (!on.empty() && !(holder = scene->Find(on))) {
+      err(*spec, "tap=" + text + ": expected one object at '" + on + "'");
+      continue;
+    }
     std::vector<Behaviour*> inst;
     for (auto& b : behaviours)
-      if (b->class_->name == cls) inst.push_back(b.get());
+      if (b->class_->name == cls && (!holder || b->object_ == holder)) inst.push_back(b.get());
     if (inst.size() != 1) {
-      err(*spec, "tap=" + text + ": expected one " + cls + " behaviour in the scene, found " + std::to_string(inst.size()));
+      err(*spec, "tap=" + text + ": expected one " + cls + " behaviour " + (holder ? "on " + on : "in the scene") +
+                     ", found " + std::to_string(inst.size()));
       continue;
     }
     if (!inst[0]->class_->HasMethod(method)) {
@@ -312,6 +323,9 @@ bool Runtime::Instantiate(LoadReport* report) {
   behaviours_ = std::move(behaviours);
   scene_ = std::move(scene);
   scene_->Touch();
+  musicObjects_.clear();
+  for (SceneObject* o : scene_->DrawOrder())
+    if (!o->music.empty()) musicObjects_.push_back(o);
   ++loads_;
   return true;
 }
@@ -417,8 +431,8 @@ void Runtime::RunStep(const Scheduler::Step& step) {
 
 void Runtime::UpdateMusic() {
   std::string want;
-  for (const SceneObject* o : scene_->DrawOrder())
-    if (!o->music.empty() && scene_->IsShown(o)) {
+  for (const SceneObject* o : musicObjects_)
+    if (scene_->IsShown(o)) {
       want = o->music;
       break;
     }

@@ -97,6 +97,7 @@ class Runtime {
   std::string pendingOpen_;
   SceneObject* pressed_ = nullptr;
   std::string music_;
+  std::vector<SceneObject*> musicObjects_;  // in draw order: the first shown one plays
   std::map<std::string, float> mixerLevels_;
   std::vector<std::string> errors_;
   unsigned long loads_ = 0;
