@@ -23,6 +23,8 @@ const char* kUsage =
     "              play in a window\n"
     "       street --headless --script FILE [--store PATH] [--screenshots DIR]\n"
     "              play a script of taps, waits and expectations without a window\n"
+    "       street --script FILE [--screenshots DIR]\n"
+    "              play a script in the window, in real time\n"
     "       street --check-scene [--scene FILE]\n"
     "              check the scene file and report problems, then exit\n"
     "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame\n";
@@ -147,5 +149,30 @@ int main(int argc, char** argv) {
   wo.height = opt.windowHeight;
   wo.quitAfter = opt.quitAfter;
   wo.reportFirstFrame = opt.reportFirstFrame;
-  return eng::RunWindow(rt, font, wo);
+  eng::SdlWindow window(rt, font, wo);
+  std::string err;
+  if (!window.Open(&err)) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
+  }
+  if (!opt.script.empty()) {
+    // The same script as headless, played in the real window in real time.
+    struct WindowShots : eng::Screenshotter {
+      eng::SdlWindow& w;
+      explicit WindowShots(eng::SdlWindow& win) : w(win) {}
+      bool Save(const eng::Scene&, const std::string& file, std::string* e) override { return w.SaveScreenshot(file, e); }
+    } shots(window);
+    eng::ScriptRunner runner(rt, std::cout);
+    runner.SetWaiter([&](double s) { window.Pump(s); });
+    runner.SetScreenshotter(&shots, opt.screenshots);
+    window.Pump(0);
+    if (!runner.RunFile(opt.script, &err)) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return 1;
+    }
+    std::printf("%s: every line passed\n", opt.script.c_str());
+    if (opt.quitAfter <= 0) return 0;
+  }
+  window.Pump(-1);
+  return 0;
 }

@@ -193,6 +193,8 @@ bool Runtime::Instantiate(LoadReport* report) {
         o->mask = true;
       } else if (key == "strip") {
         o->strip = true;
+      } else if (key == "opaque") {
+        o->opaque = true;
       } else if (key == "music") {
         if (!scene->Clips().count(value)) err(spec, "music " + value + " is not a declared sound");
         o->music = value;

@@ -44,6 +44,7 @@ struct SceneObject {
   bool back = false;     // the Esc key / phone back button taps this control when shown
   bool mask = false;     // clips what is drawn and tapped under it to its rectangle
   bool strip = false;    // its children are pages, one of which stands in its parent's mask
+  bool opaque = false;   // its picture covers its whole rectangle: nothing under it shows
   std::vector<Binding> bindings;
 
   std::string music;  // clip name of a loop that plays while this object is shown

@@ -62,6 +62,7 @@ std::string BindingsOf(const SceneObject* o) {
 }  // namespace
 
 void ScriptRunner::Wait(double seconds) {
+  if (waiter_) return waiter_(seconds);
   const double frame = 1.0 / 60.0;
   long frames = std::lround(std::floor(seconds / frame + 1e-9));
   double done = 0;
@@ -170,7 +171,7 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
     for (int i = 1; i <= steps; ++i) {
       double t = static_cast<double>(i) / steps;
       rt_.PointerMove(static_cast<float>(v[0] + (v[2] - v[0]) * t), static_cast<float>(v[1] + (v[3] - v[1]) * t));
-      rt_.Frame(1.0 / 60.0);
+      Wait(1.0 / 60.0);
     }
     rt_.PointerUp(static_cast<float>(v[2]), static_cast<float>(v[3]));
     return true;

@@ -25,6 +25,8 @@ class Screenshotter {
 class ScriptRunner {
  public:
   ScriptRunner(Runtime& runtime, std::ostream& trace) : rt_(runtime), trace_(trace) {}
+  // In a window, `wait` passes real time through the window's own loop instead.
+  void SetWaiter(std::function<void(double)> waiter) { waiter_ = std::move(waiter); }
   void SetScreenshotter(Screenshotter* s, std::string folder) {
     shots_ = s;
     shotFolder_ = std::move(folder);
@@ -48,6 +50,7 @@ class ScriptRunner {
   Runtime& rt_;
   std::ostream& trace_;
   Screenshotter* shots_ = nullptr;
+  std::function<void(double)> waiter_;
   std::string shotFolder_;
 };
 

@@ -4,6 +4,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <vector>
 
@@ -54,7 +57,7 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes
 
 SdlPainter::~SdlPainter() {
   for (auto& [k, c] : cache_) SDL_DestroyTexture(c.texture);
-  for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+  if (face_) TTF_CloseFont(face_);
 }
 
 void SdlPainter::Layout(int w, int h) {
@@ -124,22 +127,31 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   size_t bytes = static_cast<size_t>(s->w) * s->h * 4;
   SDL_FreeSurface(s);
+#if defined(__GLIBC__)
+  // Rasterising leaves megabytes of freed scratch memory in the heap; give it back now, or
+  // walking the town keeps every view's scratch as resident memory.
+  malloc_trim(0);
+#endif
   if (!t) return nullptr;
   Remember(key, t, bytes);
   return t;
 }
 
 TTF_Font* SdlPainter::Font(int px) {
-  auto it = fonts_.find(px);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = font_.path.empty() ? nullptr : TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
-  if (!f && !reported_.count("font")) {
-    reported_.insert("font");
-    Logger().Write("font " + (font_.path.empty() ? std::string("(none found)") : font_.path) +
-                   " cannot be opened: texts are not drawn");
+  // One face for every size: a CJK face is large, and sizes only change its scale.
+  if (!face_ && !faceFailed_) {
+    face_ = font_.path.empty() ? nullptr : TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
+    if (!face_) {
+      faceFailed_ = true;
+      Logger().Write("font " + (font_.path.empty() ? std::string("(none found)") : font_.path) +
+                     " cannot be opened: texts are not drawn");
+    }
   }
-  fonts_[px] = f;
-  return f;
+  if (face_ && px != faceSize_) {
+    TTF_SetFontSize(face_, px);
+    faceSize_ = px;
+  }
+  return face_;
 }
 
 namespace {
@@ -232,14 +244,41 @@ void SdlPainter::Draw(const Scene& scene) {
   std::vector<SDL_Rect> clips{screen};
   SDL_RenderSetClipRect(renderer_, &screen);
 
+  // Whatever lies under the last shown object that covers the whole screen opaquely cannot be
+  // seen: start drawing there (the title and the covers hide the town).
+  const auto& order = scene.DrawOrder();
+  size_t firstVisible = 0;
+  for (size_t i = order.size(); i-- > 0;) {
+    const SceneObject* o = order[i];
+    bool solid = o->opaque || (o->hasColor && o->color.a == 255 && o->picture.empty());
+    if (solid && scene.IsShown(o)) {
+      Rect v = scene.VisibleRect(o);
+      if (v.x <= 0 && v.y <= 0 && v.w >= kScreenWidth && v.h >= kScreenHeight) {
+        firstVisible = i;
+        break;
+      }
+    }
+  }
+  size_t index = 0;
   std::function<void(const SceneObject*, float, float)> draw = [&](const SceneObject* o, float px, float py) {
-    if (!o->ownShown) return;
+    size_t at = index++;
+    if (!o->ownShown) {
+      // Keep the count in step with the draw order for the skipped subtree.
+      std::function<void(const SceneObject*)> skip = [&](const SceneObject* s) {
+        for (const SceneObject* c : s->children) {
+          ++index;
+          skip(c);
+        }
+      };
+      skip(o);
+      return;
+    }
     float x = px + o->offset.x, y = py + o->offset.y;
     Rect r{x + o->rect.x, y + o->rect.y, o->rect.w, o->rect.h};
     SDL_Rect dst = ToPixels(r);
     SDL_Rect visible;
     bool onScreen = SDL_IntersectRect(&dst, &clips.back(), &visible) == SDL_TRUE;
-    if (onScreen && !r.Empty()) {
+    if (onScreen && !r.Empty() && at >= firstVisible) {
       if (!o->picture.empty()) {
         if (SDL_Texture* t = Picture(scene, o->picture, dst.w, dst.h)) {
           Color c = o->hasColor ? o->color : Color{};

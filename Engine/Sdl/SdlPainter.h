@@ -26,7 +26,7 @@ bool FindFont(const std::string& family, FontFile* out, std::string* error);
 // the font and cached the same way.
 class SdlPainter {
  public:
-  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes = 256u << 20);
+  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes = 12u << 20);
   ~SdlPainter();
   SdlPainter(const SdlPainter&) = delete;
   SdlPainter& operator=(const SdlPainter&) = delete;
@@ -54,7 +54,9 @@ class SdlPainter {
 
   SDL_Renderer* renderer_;
   FontFile font_;
-  std::map<int, TTF_Font*> fonts_;
+  TTF_Font* face_ = nullptr;
+  int faceSize_ = 0;
+  bool faceFailed_ = false;
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;  // most recent first
   size_t budget_;

@@ -1,12 +1,18 @@
 #include "SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdio>
 
 #include "Log.h"
 
 namespace eng {
+
+struct SdlWindow::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+};
 
 bool InitVideo(std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -17,146 +23,179 @@ bool InitVideo(std::string* error) {
   return true;
 }
 
-int RunWindow(Runtime& rt, const FontFile& font, const WindowOptions& opt) {
-  Uint64 startTicks = SDL_GetTicks64();
-  int h = opt.height;
+SdlWindow::SdlWindow(Runtime& runtime, FontFile font, WindowOptions options)
+    : rt_(runtime), font_(std::move(font)), opt_(std::move(options)), sdl_(std::make_unique<Sdl>()) {
+  startTicks_ = SDL_GetTicks64();
+}
+
+SdlWindow::~SdlWindow() {
+  painter_.reset();
+  if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+  if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+}
+
+bool SdlWindow::Open(std::string* error) {
+  int h = opt_.height;
   if (h <= 0) {
     SDL_Rect usable;
     h = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? usable.h * 9 / 10 : 960;
     h = std::clamp(h, 480, 1920);
   }
   int w = h * 9 / 16;
-  SDL_Window* window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window) {
-    std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
-    return 1;
+  sdl_->window = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!sdl_->window) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    std::fprintf(stderr, "cannot draw into the window: %s\n", SDL_GetError());
-    SDL_DestroyWindow(window);
-    return 1;
+  sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl_->renderer) sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_->renderer) {
+    *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return false;
   }
-  {
-    SdlPainter painter(renderer, font);
-    auto updateScale = [&] {
-      int ww, wh, pw, ph;
-      SDL_GetWindowSize(window, &ww, &wh);
-      SDL_GetRendererOutputSize(renderer, &pw, &ph);
-      painter.SetOutputScale(ww > 0 ? static_cast<float>(pw) / ww : 1.f);
-    };
-    updateScale();
-    unsigned long drawn = ~0ul;
-    bool exposed = true, running = true, first = true;
-    const double frame = 1.0 / 60.0;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (running) {
-      SDL_Event e;
-      // Sleep until the next frame is due or an event arrives: an idle game costs almost nothing.
-      bool got = SDL_WaitEventTimeout(&e, 16) == 1;
-      while (got) {
-        switch (e.type) {
-          case SDL_QUIT:
-            running = false;
-            break;
-          case SDL_MOUSEBUTTONDOWN:
-          case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-              float x, y;
-              painter.ToLogical(e.button.x, e.button.y, &x, &y);
-              if (e.type == SDL_MOUSEBUTTONDOWN)
-                rt.PointerDown(x, y);
-              else
-                rt.PointerUp(x, y);
-            }
-            break;
-          case SDL_MOUSEMOTION:
-            if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID) {
-              float x, y;
-              painter.ToLogical(e.motion.x, e.motion.y, &x, &y);
-              rt.PointerMove(x, y);
-            }
-            break;
-          case SDL_FINGERDOWN:
-          case SDL_FINGERUP:
-          case SDL_FINGERMOTION: {
-            int ww, wh;
-            SDL_GetWindowSize(window, &ww, &wh);
-            float x, y;
-            painter.ToLogical(static_cast<int>(e.tfinger.x * ww), static_cast<int>(e.tfinger.y * wh), &x, &y);
-            if (e.type == SDL_FINGERDOWN)
-              rt.PointerDown(x, y);
-            else if (e.type == SDL_FINGERUP)
-              rt.PointerUp(x, y);
-            else
-              rt.PointerMove(x, y);
-            break;
-          }
-          case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) rt.Back();
-            break;
-          case SDL_APP_WILLENTERBACKGROUND:
-            rt.Pause(true);
-            break;
-          case SDL_APP_DIDENTERFOREGROUND:
-            rt.Pause(false);
-            break;
-          case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-              case SDL_WINDOWEVENT_MINIMIZED:
-              case SDL_WINDOWEVENT_FOCUS_LOST:
-                rt.Pause(true);
-                break;
-              case SDL_WINDOWEVENT_RESTORED:
-              case SDL_WINDOWEVENT_FOCUS_GAINED:
-                rt.Pause(false);
-                break;
-              case SDL_WINDOWEVENT_SIZE_CHANGED:
-                updateScale();
-                exposed = true;
-                break;
-              case SDL_WINDOWEVENT_EXPOSED:
-                exposed = true;
-                break;
-              default:
-                break;
-            }
-            break;
-          default:
-            break;
+  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_);
+  int pw, ph;
+  SDL_GetRendererOutputSize(sdl_->renderer, &pw, &ph);
+  painter_->SetOutputScale(w > 0 ? static_cast<float>(pw) / w : 1.f);
+  last_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void SdlWindow::Handle(const void* event) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+  float x, y;
+  switch (e.type) {
+    case SDL_QUIT:
+      running_ = false;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // Touches also arrive as mouse events; those are taken from the finger events instead.
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+        painter_->ToLogical(e.button.x, e.button.y, &x, &y);
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+          rt_.PointerDown(x, y);
+        else
+          rt_.PointerUp(x, y);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID) {
+        painter_->ToLogical(e.motion.x, e.motion.y, &x, &y);
+        rt_.PointerMove(x, y);
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      int ww, wh;
+      SDL_GetWindowSize(sdl_->window, &ww, &wh);
+      painter_->ToLogical(static_cast<int>(e.tfinger.x * ww), static_cast<int>(e.tfinger.y * wh), &x, &y);
+      if (e.type == SDL_FINGERDOWN)
+        rt_.PointerDown(x, y);
+      else if (e.type == SDL_FINGERUP)
+        rt_.PointerUp(x, y);
+      else
+        rt_.PointerMove(x, y);
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) rt_.Back();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      rt_.Pause(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      rt_.Pause(false);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          rt_.Pause(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          rt_.Pause(false);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          int ww, wh, pw, ph;
+          SDL_GetWindowSize(sdl_->window, &ww, &wh);
+          SDL_GetRendererOutputSize(sdl_->renderer, &pw, &ph);
+          painter_->SetOutputScale(ww > 0 ? static_cast<float>(pw) / ww : 1.f);
+          exposed_ = true;
+          break;
         }
-        got = SDL_PollEvent(&e) == 1;
+        case SDL_WINDOWEVENT_EXPOSED:
+          exposed_ = true;
+          break;
+        default:
+          break;
       }
-      Uint64 now = SDL_GetPerformanceCounter();
-      double elapsed = (now - last) / freq;
-      if (elapsed >= frame) {
-        // A long stall (a dragged window, a suspended process) must not replay as one jump
-        // of many seconds of steps in a row; cap a frame at a quarter second.
-        rt.Frame(std::min(elapsed, 0.25));
-        last = now;
-      }
-      if (exposed || rt.GetScene().version != drawn) {
-        painter.Draw(rt.GetScene());
-        SDL_RenderPresent(renderer);
-        drawn = rt.GetScene().version;
-        exposed = false;
-        if (first) {
-          first = false;
-          if (opt.reportFirstFrame)
-            std::printf("first frame presented after %llu ms\n",
-                        static_cast<unsigned long long>(SDL_GetTicks64() - startTicks));
-          std::fflush(stdout);
-        }
-      }
-      if (opt.quitAfter > 0 && (SDL_GetTicks64() - startTicks) / 1000.0 >= opt.quitAfter) running = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::Present() {
+  painter_->Draw(rt_.GetScene());
+  SDL_RenderPresent(sdl_->renderer);
+  drawn_ = rt_.GetScene().version;
+  exposed_ = false;
+  if (first_) {
+    first_ = false;
+    if (opt_.reportFirstFrame) {
+      std::printf("first frame presented after %llu ms\n", static_cast<unsigned long long>(SDL_GetTicks64() - startTicks_));
+      std::fflush(stdout);
     }
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  return 0;
+}
+
+bool SdlWindow::Pump(double seconds) {
+  const double frame = 1.0 / 60.0;
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(std::max(0.0, seconds) * freq);
+  // A script's zero wait still shows what its taps changed.
+  bool once = true;
+  while (running_ && (seconds < 0 || once || SDL_GetPerformanceCounter() < until)) {
+    once = false;
+    SDL_Event e;
+    // Sleep until the next frame is due or an event arrives: an idle game costs almost nothing.
+    bool got = SDL_WaitEventTimeout(&e, 16) == 1;
+    while (got) {
+      Handle(&e);
+      got = SDL_PollEvent(&e) == 1;
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    double elapsed = (now - last_) / freq;
+    if (elapsed >= frame) {
+      // A stall (a dragged window, a stopped process) must not replay as one jump of many
+      // seconds; a frame counts at most a quarter second.
+      rt_.Frame(std::min(elapsed, 0.25));
+      last_ = now;
+    }
+    if (exposed_ || rt_.GetScene().version != drawn_) Present();
+    if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
+  }
+  return running_;
+}
+
+bool SdlWindow::SaveScreenshot(const std::string& file, std::string* error) {
+  // Read the freshly drawn picture before presenting it: after a present the back buffer's
+  // content is undefined on some drivers.
+  painter_->Draw(rt_.GetScene());
+  int w, h;
+  SDL_GetRendererOutputSize(sdl_->renderer, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  bool ok = s && SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, file.c_str()) == 0;
+  if (!ok) *error = "cannot save " + file + ": " + SDL_GetError();
+  if (s) SDL_FreeSurface(s);
+  SDL_RenderPresent(sdl_->renderer);
+  drawn_ = rt_.GetScene().version;
+  return ok;
 }
 
 }  // namespace eng

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "Runtime.h"
@@ -8,16 +9,41 @@ namespace eng {
 
 struct WindowOptions {
   std::string title = "Street";
-  int height = 0;              // window height in points; 0 picks one that fits the display
-  double quitAfter = 0;        // seconds of real time, then close (benchmarks); 0 = never
+  int height = 0;                 // window height in points; 0 picks one that fits the display
+  double quitAfter = 0;           // seconds of real time, then close (benchmarks); 0 = never
   bool reportFirstFrame = false;  // print the time of the first presented frame to stdout
 };
 
-// Video must be up before the runtime loads (SDL's audio and fonts are started by then).
-// Returns false with a message when no display can be opened.
+// Video must be up before anything else opens the window. False with a message when there is
+// no display.
 bool InitVideo(std::string* error);
 
-// Opens the portrait window and runs the game until it is closed. Returns the exit code.
-int RunWindow(Runtime& runtime, const FontFile& font, const WindowOptions& options);
+// The portrait game window: feeds input to the runtime, advances its clock by real time and
+// redraws only when the scene changed.
+class SdlWindow {
+ public:
+  SdlWindow(Runtime& runtime, FontFile font, WindowOptions options);
+  ~SdlWindow();
+  bool Open(std::string* error);
+  // Runs the loop for `seconds` of real time (forever when negative); false once the player
+  // closed the window or the quit-after time passed.
+  bool Pump(double seconds);
+  // A screenshot of the window's current picture.
+  bool SaveScreenshot(const std::string& file, std::string* error);
+
+ private:
+  void Handle(const void* event);
+  void Present();
+
+  Runtime& rt_;
+  FontFile font_;
+  WindowOptions opt_;
+  struct Sdl;
+  std::unique_ptr<Sdl> sdl_;
+  std::unique_ptr<SdlPainter> painter_;
+  unsigned long drawn_ = ~0ul;
+  bool exposed_ = true, running_ = true, first_ = true;
+  unsigned long long startTicks_ = 0, last_ = 0;
+};
 
 }  // namespace eng
