@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <iostream>
+#include <sstream>
 
 #include "Behaviours.h"
 #include "Item.h"
@@ -12,6 +12,7 @@
 #include "RecordingAudio.h"
 #include "Runtime.h"
 #include "ScriptRunner.h"
+#include "SdlPainter.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ BENCHMARK(BM_ContinueWithEveryKey)->Unit(benchmark::kMicrosecond);
 
 void BM_NavigationTap(benchmark::State& state) {
   Game g;
-  eng::ScriptRunner run(*g.rt, std::cerr);
+  std::ostringstream quiet;
+  eng::ScriptRunner run(*g.rt, quiet);
   std::string err;
   run.RunText("press Item.LoadConSta\nwait 4.1\n", "bench", &err);
   // Between view 1 and view 2 and back: hit test, handler, and the frame after it.
@@ -69,6 +71,41 @@ void BM_NavigationTap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NavigationTap)->Unit(benchmark::kMicrosecond);
+
+// The same tap followed by drawing the new view off-screen at phone size (540 x 960), with
+// both views' pictures already rasterised, as when walking back and forth.
+void BM_NavigationTapAndRedraw(benchmark::State& state) {
+  Game g;
+  std::ostringstream quiet;
+  eng::ScriptRunner run(*g.rt, quiet);
+  std::string err;
+  run.RunText("press Item.LoadConSta\nwait 4.1\n", "bench", &err);
+  eng::FontFile font;
+  eng::FindFont("Noto Sans CJK JP", &font, &err);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    eng::SdlPainter painter(renderer, font);
+    bool forward = true;
+    for (int warm = 0; warm < 2; ++warm) {
+      painter.Draw(g.rt->GetScene());
+      g.rt->Activate(g.rt->ControlsBoundTo(forward ? "PushButtonPanFlower" : "PushButtonFront").front());
+      forward = !forward;
+    }
+    for (auto _ : state) {
+      auto c = g.rt->ControlsBoundTo(forward ? "PushButtonPanFlower" : "PushButtonFront");
+      eng::Rect r = g.rt->GetScene().VisibleRect(c.front());
+      g.rt->Tap(r.CentreX(), r.CentreY());
+      g.rt->Frame(1.0 / 60);
+      painter.Draw(g.rt->GetScene());
+      SDL_RenderPresent(renderer);
+      forward = !forward;
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_NavigationTapAndRedraw)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveToDisk(benchmark::State& state) {
   auto path = std::filesystem::temp_directory_path() / "street-bench-store.sqlite3";

@@ -95,6 +95,14 @@ def main():
         make_store(walk_store, DOORS_OPEN)
         game_peak = peak_kb([street, "--store", walk_store, "--script", WALK] + height)
         floor_peak = peak_kb([floor, TITLE_PICTURE, "--quit-after", "3"])
+        empty = os.path.join(tmp, "empty.script")
+        open(empty, "w").close()
+        headless = []
+        for _ in range(args.runs):
+            t = time.monotonic()
+            subprocess.run([street, "--headless", "--script", empty, "--store", store],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            headless.append((time.monotonic() - t) * 1000)
         idle_game = idle_cpu_percent([street, "--store", store] + height)
         idle_floor = idle_cpu_percent([floor, TITLE_PICTURE])
     finally:
@@ -105,12 +113,13 @@ def main():
         ("cold start to first title frame (median of %d)" % args.runs, "%.0f ms" % sg, "%.0f ms" % sf, sg / sf, 1.3),
         ("peak memory, all 111 views walked", "%.1f MB" % (game_peak / 1024), "%.1f MB" % (floor_peak / 1024),
          game_peak / floor_peak, 1.3),
+        ("headless start to exit, empty script (median)", "%.0f ms" % statistics.median(headless), "-", None, None),
         ("idle CPU, untouched title, 10 s", "%.2f %%" % idle_game, "%.2f %%" % idle_floor, None, None),
     ]
     lines = ["| measure | game | floor | game / floor | goal |", "|---|---|---|---|---|"]
     for name, g, f, ratio, goal in rows:
         lines.append("| %s | %s | %s | %s | %s |" % (name, g, f, "%.2f" % ratio if ratio else "-",
-                                                     "at most %.1fx" % goal if goal else "under 1 % of a core"))
+                                                     "at most %.1fx" % goal if goal else ("under 1 % of a core" if "idle" in name else "-")))
     report = "\n".join(lines)
     print(report)
     if args.out:

@@ -55,7 +55,9 @@ std::string Describe(const SceneObject* o) { return o ? o->Path() : "nothing"; }
 
 std::string BindingsOf(const SceneObject* o) {
   std::string s;
-  for (const Binding& b : o->bindings) s += (s.empty() ? "" : ";") + b.spelling;
+  const size_t shown = 3;  // the continue control runs a hundred methods; name a few
+  for (size_t i = 0; i < o->bindings.size() && i < shown; ++i) s += (i ? ";" : "") + o->bindings[i].spelling;
+  if (o->bindings.size() > shown) s += ";... (" + std::to_string(o->bindings.size()) + " in all)";
   return s.empty() ? "(a cover)" : s;
 }
 

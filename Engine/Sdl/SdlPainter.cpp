@@ -284,10 +284,12 @@ void SdlPainter::Draw(const Scene& scene) {
           Color c = o->hasColor ? o->color : Color{};
           SDL_SetTextureColorMod(t, c.r, c.g, c.b);
           SDL_SetTextureAlphaMod(t, c.a);
+          // An opaque picture at full opacity is copied, not blended: far cheaper in software.
+          SDL_SetTextureBlendMode(t, o->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
           SDL_RenderCopy(renderer_, t, nullptr, &dst);
         }
       } else if (o->hasColor && o->color.a > 0) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_, o->color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, o->color.r, o->color.g, o->color.b, o->color.a);
         SDL_RenderFillRect(renderer_, &dst);
       }
