@@ -15,37 +15,36 @@
 namespace eng {
 
 bool FindFont(const std::string& family, FontFile* out, std::string* error) {
-  if (!FcInit()) {
+  // A configuration of our own, destroyed afterwards: nothing of fontconfig stays in memory.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) {
     *error = "fontconfig could not start";
     return false;
   }
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPattern* match = FcFontMatch(config, pat, &result);
   bool ok = false;
   if (match) {
     FcChar8* file = nullptr;
     FcChar8* got = nullptr;
     int index = 0;
     // fontconfig always answers with some font; accept it only if it is the family asked for.
-    if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      std::string fam = reinterpret_cast<const char*>(got);
-      bool same = fam == family;
-      for (int i = 1; !same && FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
-        same = family == reinterpret_cast<const char*>(got);
-      if (same) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        out->path = reinterpret_cast<const char*>(file);
-        out->index = index;
-        ok = true;
-      }
+    bool same = false;
+    for (int i = 0; !same && FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
+      same = family == reinterpret_cast<const char*>(got);
+    if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      out->path = reinterpret_cast<const char*>(file);
+      out->index = index;
+      ok = true;
     }
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
+  FcConfigDestroy(config);
   if (!ok) *error = "the font \"" + family + "\" is not installed (Debian package fonts-noto-cjk)";
   return ok;
 }
