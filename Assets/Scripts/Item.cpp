@@ -103,7 +103,8 @@ std::vector<std::string> Words(const char* s) {
 // Scene objects Item refers to besides those the restorers write.
 const char* const kScreens[] = {"Title", "Saisyo", "WhiteOp", "White", "SOpning", "InterstiAd", "AdBanner",
                                 "BlackFour", "SKaiwa", "SOne", "STwo", "SThree", "SFour", "SFive",
-                                "SSix", "SSeven", "GMOne", "GME", "GMTwo", "GMThree"};
+                                "SSix", "SSeven", "GMOne", "GME", "GMTwo", "GMThree", "panelWalls",
+                                "ShutterD", "HyaDis"};
 }  // namespace
 
 eng::ClassInfo Item::Describe() {
@@ -128,6 +129,8 @@ eng::ClassInfo Item::Describe() {
   }
   for (const Restorer& r : Restorers()) b.Method(r.name, [&r](Item& it) { it.Restore(r); });
 
+  b.Clip("se");
+  b.Method("RyokuOn", &Item::RyokuOn).Method("HyaGet", &Item::HyaGet);
   b.Method("PushButtonGStartS", &Item::PushButtonGStartS)
       .Method("PushButtonGStart", &Item::PushButtonGStart)
       .Method("PushButtonSaisyoF", &Item::PushButtonSaisyoF)
@@ -182,6 +185,26 @@ void Item::Restore(const Restorer& r) {
 void Item::PushButtonSaku() {
   for (const Flag& f : ProgressFlags())
     if (f.field != &Item::doesHaveSaisyo) Store().Remove(f.key);
+}
+
+// ---- Called by locks --------------------------------------------------------------------
+
+void Item::RyokuOn() {
+  i = 0;
+  doesHaveRyokuQ = true;
+  Store().Save("doesHaveRyokuQ", true);
+  Store().Save("doesHaveConSta", true);
+}
+
+void Item::DisplayWall5() { SetLocalOffset(Ref("panelWalls"), -75000, 0, 0); }
+
+void Item::HyaGet() {
+  DisplayWall5();
+  Apply("-White +ShutterD +KinkoK +BlackOne +HyaI +HyaDis");
+  i = 0;
+  doesHaveHya = true;
+  PlaySound("se");
+  Store().Save("doesHaveHya", true);
 }
 
 // ---- Title ------------------------------------------------------------------------------

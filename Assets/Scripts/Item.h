@@ -63,6 +63,11 @@ class Item : public eng::Behaviour {
   void PushButtonSBack();
   void PushButtonSaku();
 
+  // Called by the phone-box lock the moment its code is right.
+  void RyokuOn();
+  // Called by the lock on the box on the safe at the end of its opening: the coin is handed over.
+  void HyaGet();
+
   // Opening story pages.
   void PushButtonSOpOne();
   void PushButtonSOpTwo();
@@ -78,6 +83,7 @@ class Item : public eng::Behaviour {
 #undef ITEM_DECLARE_SELECTION
   int wallNo = 0;
 
+  void DisplayWall5();
   void Load(const Flag& flag);
   void Restore(const Restorer& r);
   // Shows (+Name) and hides (-Name) objects in the order written.

@@ -25,6 +25,11 @@ struct ClassInfo {
   std::vector<std::string> clipFields;
   std::map<std::string, std::function<bool&(Behaviour&)>, std::less<>> boolFields;
   std::map<std::string, std::function<int&(Behaviour&)>, std::less<>> intFields;
+  std::vector<std::string> pictureFields;  // set in the scene with pic.NAME=PICTURE
+  std::vector<std::string> listFields;     // object lists, set with list.NAME=A,B,C
+  std::vector<std::pair<std::string, std::string>> behaviourFields;  // field, class of the one instance
+  // Checks a loaded instance (counts of lamps and pictures, say); "" when it is sound.
+  std::function<std::string(Behaviour&)> validate;
 
   bool HasMethod(std::string_view m) const { return methods.find(m) != methods.end(); }
 };
@@ -53,6 +58,22 @@ class ClassBuilder {
     info_.clipFields.push_back(std::move(field));
     return *this;
   }
+  ClassBuilder& Picture(std::string field) {
+    info_.pictureFields.push_back(std::move(field));
+    return *this;
+  }
+  ClassBuilder& List(std::string field) {
+    info_.listFields.push_back(std::move(field));
+    return *this;
+  }
+  ClassBuilder& Other(std::string field, std::string className) {
+    info_.behaviourFields.emplace_back(std::move(field), std::move(className));
+    return *this;
+  }
+  ClassBuilder& Validate(std::function<std::string(T&)> check) {
+    info_.validate = [check = std::move(check)](Behaviour& b) { return check(static_cast<T&>(b)); };
+    return *this;
+  }
   ClassBuilder& Bool(std::string name, bool T::*field) {
     info_.boolFields[std::move(name)] = [field](Behaviour& b) -> bool& {
       return static_cast<T&>(b).*field;
@@ -63,6 +84,14 @@ class ClassBuilder {
     info_.intFields[std::move(name)] = [field](Behaviour& b) -> int& {
       return static_cast<T&>(b).*field;
     };
+    return *this;
+  }
+  ClassBuilder& Int(std::string name, std::function<int&(T&)> field) {
+    info_.intFields[std::move(name)] = [field = std::move(field)](Behaviour& b) -> int& { return field(static_cast<T&>(b)); };
+    return *this;
+  }
+  ClassBuilder& Bool(std::string name, std::function<bool&(T&)> field) {
+    info_.boolFields[std::move(name)] = [field = std::move(field)](Behaviour& b) -> bool& { return field(static_cast<T&>(b)); };
     return *this;
   }
   ClassInfo Build() { return std::move(info_); }
@@ -104,6 +133,12 @@ class Behaviour {
  protected:
   // Object field resolved at scene load; every declared field is non-null after a load.
   SceneObject* Ref(std::string_view field) const;
+  // An object list field, in the order the scene gives.
+  const std::vector<SceneObject*>& RefList(std::string_view field) const;
+  // A picture field as the scene set it.
+  const std::string& PictureOf(std::string_view field) const;
+  // Runs a method of the behaviour a field refers to, as a direct call.
+  void Call(std::string_view behaviourField, std::string_view method);
 
   void SetShown(SceneObject* object, bool shown);
   void SetShown(std::string_view field, bool shown) { SetShown(Ref(field), shown); }
@@ -127,6 +162,9 @@ class Behaviour {
   bool started_ = false;
   std::unordered_map<std::string, SceneObject*> refs_;
   std::unordered_map<std::string, std::string> clips_;  // clip field -> scene clip name
+  std::unordered_map<std::string, std::vector<SceneObject*>> lists_;
+  std::unordered_map<std::string, std::string> pictures_;
+  std::unordered_map<std::string, Behaviour*> others_;
 };
 
 }  // namespace eng

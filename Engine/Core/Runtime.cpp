@@ -50,6 +50,8 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 
 }  // namespace
 
+bool IsGlyph(std::string_view picture) { return picture.rfind(kGlyphPrefix, 0) == 0; }
+
 // ---- Behaviour services ---------------------------------------------------------------------
 
 SceneObject* Behaviour::Ref(std::string_view field) const {
@@ -60,6 +62,37 @@ SceneObject* Behaviour::Ref(std::string_view field) const {
   }
   return it->second;
 }
+const std::vector<SceneObject*>& Behaviour::RefList(std::string_view field) const {
+  static const std::vector<SceneObject*> none;
+  auto it = lists_.find(std::string(field));
+  if (it == lists_.end()) {
+    rt_->Fault(class_->name + " uses list field " + std::string(field) + " that it never declared");
+    return none;
+  }
+  return it->second;
+}
+
+const std::string& Behaviour::PictureOf(std::string_view field) const {
+  static const std::string none;
+  auto it = pictures_.find(std::string(field));
+  if (it == pictures_.end()) {
+    rt_->Fault(class_->name + " uses picture field " + std::string(field) + " that it never declared");
+    return none;
+  }
+  return it->second;
+}
+
+void Behaviour::Call(std::string_view behaviourField, std::string_view method) {
+  auto it = others_.find(std::string(behaviourField));
+  if (it == others_.end() || !it->second)
+    return rt_->Fault(class_->name + " calls through field " + std::string(behaviourField) + " that it never declared");
+  Behaviour& other = *it->second;
+  auto m = other.class_->methods.find(method);
+  if (m == other.class_->methods.end())
+    return rt_->Fault(class_->name + " calls " + other.class_->name + "." + std::string(method) + ", which does not exist");
+  m->second(other);
+}
+
 void Behaviour::SetShown(SceneObject* o, bool shown) { rt_->SetShown(o, shown); }
 void Behaviour::PlaySound(std::string_view clip) { rt_->PlaySound(*this, clip); }
 void Behaviour::CallLater(std::string_view m, double s) { rt_->CallLater(*this, m, s); }
@@ -120,7 +153,7 @@ bool Runtime::Instantiate(LoadReport* report) {
   std::vector<SceneObject*> objects;
   objects.reserve(doc_.objects.size());
   // Per behaviour: explicit field and clip bindings from its object's attributes.
-  std::vector<std::map<std::string, std::string>> explicitFields, explicitClips;
+  std::vector<std::map<std::string, std::string>> explicitFields, explicitClips, explicitPictures, explicitLists;
   std::vector<std::vector<std::pair<std::string, std::string>>> presets;
   std::vector<const ObjectSpec*> behaviourSpec;
   std::vector<std::pair<SceneObject*, std::pair<const ObjectSpec*, std::string>>> pendingTaps;
@@ -130,7 +163,7 @@ bool Runtime::Instantiate(LoadReport* report) {
     objects.push_back(o);
     o->file = spec.pos.file;
     o->line = spec.pos.line;
-    std::map<std::string, std::string> fields, clips;
+    std::map<std::string, std::string> fields, clips, pics, lists;
     std::vector<std::pair<std::string, std::string>> sets;
     std::vector<std::string> classes;
     for (const auto& [key, value] : spec.attrs) {
@@ -155,7 +188,7 @@ bool Runtime::Instantiate(LoadReport* report) {
       } else if (key == "picture") {
         o->picture = value;
         std::error_code ec;
-        if (value.empty() || !fs::is_regular_file(fs::path(doc_.folder) / value, ec))
+        if (!IsGlyph(value) && (value.empty() || !fs::is_regular_file(fs::path(doc_.folder) / value, ec)))
           err(spec, "picture " + (fs::path(doc_.folder) / value).string() + " not found");
       } else if (key == "color") {
         if (!ParseColor(value, &o->color))
@@ -204,6 +237,17 @@ bool Runtime::Instantiate(LoadReport* report) {
         fields[key.substr(6)] = value;
       } else if (key.rfind("clip.", 0) == 0) {
         clips[key.substr(5)] = value;
+      } else if (key.rfind("pic.", 0) == 0) {
+        pics[key.substr(4)] = value;
+        if (!IsGlyph(value)) {
+          std::error_code ec;
+          if (value.empty() || !fs::is_regular_file(fs::path(doc_.folder) / value, ec))
+            err(spec, key + ": picture " + (fs::path(doc_.folder) / value).string() + " not found");
+        }
+      } else if (key.rfind("list.", 0) == 0) {
+        lists[key.substr(5)] = value;
+      } else if (key == "covering") {
+        o->covering = true;
       } else if (key.rfind("set.", 0) == 0) {
         sets.push_back({key.substr(4), value});
       } else {
@@ -211,8 +255,8 @@ bool Runtime::Instantiate(LoadReport* report) {
       }
     }
     if (o->back && !o->control) err(spec, "a back control needs tap=...");
-    if (classes.empty() && (!fields.empty() || !clips.empty() || !sets.empty()))
-      err(spec, "field./clip./set. attributes need a behaviour on the object");
+    if (classes.empty() && (!fields.empty() || !clips.empty() || !sets.empty() || !pics.empty() || !lists.empty()))
+      err(spec, "field./clip./pic./list./set. attributes need a behaviour on the object");
     for (const std::string& c : classes) {
       const ClassInfo* info = registry_.Find(c);
       if (!info) {
@@ -228,6 +272,8 @@ bool Runtime::Instantiate(LoadReport* report) {
       behaviours.push_back(std::move(b));
       explicitFields.push_back(fields);
       explicitClips.push_back(clips);
+      explicitPictures.push_back(pics);
+      explicitLists.push_back(lists);
       presets.push_back(sets);
       behaviourSpec.push_back(&spec);
     }
@@ -272,6 +318,45 @@ bool Runtime::Instantiate(LoadReport* report) {
         err(spec, "behaviour " + b.class_->name + ": clip " + f + ": expected a declared sound named " + clip + ", found none");
       b.clips_[f] = clip;
     }
+    for (const std::string& f : b.class_->pictureFields) {
+      auto ex = explicitPictures[i].find(f);
+      if (ex == explicitPictures[i].end())
+        err(spec, "behaviour " + b.class_->name + ": picture " + f + ": expected pic." + f + "=PICTURE on the object, found none");
+      else
+        b.pictures_[f] = ex->second;
+    }
+    for (const auto& [f, v] : explicitPictures[i])
+      if (std::find(b.class_->pictureFields.begin(), b.class_->pictureFields.end(), f) == b.class_->pictureFields.end())
+        err(spec, "behaviour " + b.class_->name + ": pic." + f + ": " + b.class_->name + " has no such picture field");
+    for (const std::string& f : b.class_->listFields) {
+      auto ex = explicitLists[i].find(f);
+      std::vector<SceneObject*> items;
+      if (ex == explicitLists[i].end()) {
+        err(spec, "behaviour " + b.class_->name + ": list " + f + ": expected list." + f + "=A,B,... on the object, found none");
+      } else {
+        for (const std::string& path : Split(ex->second, ',')) {
+          int n = 0;
+          SceneObject* target = scene->FindUnder(b.object_, path, &n);
+          if (!target && n == 0) target = scene->Find(path, &n);
+          if (!target)
+            err(spec, "behaviour " + b.class_->name + ": list " + f + ": expected one object at '" + path + "', found " + std::to_string(n));
+          items.push_back(target);
+        }
+      }
+      b.lists_[f] = items;
+    }
+    for (const auto& [f, v] : explicitLists[i])
+      if (std::find(b.class_->listFields.begin(), b.class_->listFields.end(), f) == b.class_->listFields.end())
+        err(spec, "behaviour " + b.class_->name + ": list." + f + ": " + b.class_->name + " has no such list field");
+    for (const auto& [f, cls] : b.class_->behaviourFields) {
+      std::vector<Behaviour*> inst;
+      for (auto& other : behaviours)
+        if (other->class_->name == cls) inst.push_back(other.get());
+      if (inst.size() != 1)
+        err(spec, "behaviour " + b.class_->name + ": field " + f + ": expected one " + cls + " behaviour in the scene, found " +
+                      std::to_string(inst.size()));
+      b.others_[f] = inst.size() == 1 ? inst[0] : nullptr;
+    }
     for (const auto& [f, value] : presets[i]) {
       auto bf = b.class_->boolFields.find(f);
       auto nf = b.class_->intFields.find(f);
@@ -284,6 +369,15 @@ bool Runtime::Instantiate(LoadReport* report) {
         err(spec, "behaviour " + b.class_->name + ": set." + f + "=" + value + ": no bool or int field of that name takes that value");
     }
   }
+
+  // Each class's own checks, once everything it refers to is in place.
+  if (report->Ok())
+    for (size_t i = 0; i < behaviours.size(); ++i) {
+      Behaviour& b = *behaviours[i];
+      if (!b.class_->validate) continue;
+      std::string problem = b.class_->validate(b);
+      if (!problem.empty()) err(*behaviourSpec[i], "behaviour " + b.class_->name + ": " + problem);
+    }
 
   // Bindings: "Class.Method" on the one instance of that class in the scene.
   for (auto& [o, where] : pendingTaps) {
@@ -373,6 +467,13 @@ std::vector<std::string> Runtime::CheckLayout() const {
       // Controls on the screen itself (the back arrows) stand over every view.
       bool together = ca == cb || (ca.empty() && cb.rfind("page:", 0) == 0) || (cb.empty() && ca.rfind("page:", 0) == 0);
       if (!together) continue;
+      // A live panel laid over its inert twin is meant to cover it.
+      auto covering = [](const SceneObject* o) {
+        for (; o; o = o->parent)
+          if (o->covering) return true;
+        return false;
+      };
+      if (covering(a) != covering(b)) continue;
       // Alternates: hidden at start and in the very same place (pages of one dialogue box,
       // icons of one slot) are never on screen together.
       Rect ra = scene_->WorldRect(a), rb = scene_->WorldRect(b);

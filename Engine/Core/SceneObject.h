@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Geometry.h"
@@ -17,6 +18,11 @@ struct Binding {
 };
 
 enum class TextAlign { Left, Centre, Right };
+
+// A picture "glyph:TEXT" is not a file: the renderer draws TEXT with the game's font, filling
+// the object's rectangle (digits, letters and kana on lock lamps).
+inline constexpr std::string_view kGlyphPrefix = "glyph:";
+bool IsGlyph(std::string_view picture);
 
 // One node of the scene tree. Plain data: the runtime and the loader change it, behaviours
 // change it only through the services of their base class.
@@ -45,6 +51,7 @@ struct SceneObject {
   bool mask = false;     // clips what is drawn and tapped under it to its rectangle
   bool strip = false;    // its children are pages, one of which stands in its parent's mask
   bool opaque = false;   // its picture covers its whole rectangle: nothing under it shows
+  bool covering = false; // its controls are meant to lie over others (a live lock over its twin)
   std::vector<Binding> bindings;
 
   std::string music;  // clip name of a loop that plays while this object is shown

@@ -164,11 +164,12 @@ std::vector<size_t> CharStarts(const std::string& s) {
 }
 }  // namespace
 
-SDL_Texture* SdlPainter::Text(const SceneObject& o, int wrapPx, int* tw, int* th) {
-  int px = std::max(4, static_cast<int>(std::lround(o.fontSize * scale_)));
-  std::string key = "t:" + std::to_string(px) + ":" + std::to_string(wrapPx) + ":" +
-                    std::to_string(o.textColor.r) + "," + std::to_string(o.textColor.g) + "," +
-                    std::to_string(o.textColor.b) + "," + std::to_string(static_cast<int>(o.align)) + ":" + o.text;
+SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color color, TextAlign align, int wrapPx,
+                              int* tw, int* th) {
+  int px = std::max(4, static_cast<int>(std::lround(fontSize * scale_)));
+  std::string key = "t:" + std::to_string(px) + ":" + std::to_string(wrapPx) + ":" + std::to_string(color.r) + "," +
+                    std::to_string(color.g) + "," + std::to_string(color.b) + "," +
+                    std::to_string(static_cast<int>(align)) + ":" + text;
   auto found = cache_.find(key);
   if (found != cache_.end()) {
     Recall(key);
@@ -176,14 +177,14 @@ SDL_Texture* SdlPainter::Text(const SceneObject& o, int wrapPx, int* tw, int* th
     return found->second.texture;
   }
   TTF_Font* font = Font(px);
-  if (!font || o.text.empty()) return nullptr;
+  if (!font || text.empty()) return nullptr;
   // Break into lines at newlines and wherever the next character would pass the width:
   // Japanese has no spaces to break at.
   std::vector<std::string> lines;
   std::string cur;
-  auto starts = CharStarts(o.text);
+  auto starts = CharStarts(text);
   for (size_t k = 0; k + 1 < starts.size(); ++k) {
-    std::string ch = o.text.substr(starts[k], starts[k + 1] - starts[k]);
+    std::string ch = text.substr(starts[k], starts[k + 1] - starts[k]);
     if (ch == "\n") {
       lines.push_back(cur);
       cur.clear();
@@ -208,13 +209,13 @@ SDL_Texture* SdlPainter::Text(const SceneObject& o, int wrapPx, int* tw, int* th
   }
   SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, width, lineH * static_cast<int>(lines.size()), 32, SDL_PIXELFORMAT_RGBA32);
   SDL_SetSurfaceBlendMode(all, SDL_BLENDMODE_NONE);
-  SDL_Color c{o.textColor.r, o.textColor.g, o.textColor.b, 255};
+  SDL_Color c{color.r, color.g, color.b, 255};
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     SDL_Surface* ls = TTF_RenderUTF8_Blended(font, lines[i].c_str(), c);
     if (!ls) continue;
     SDL_SetSurfaceBlendMode(ls, SDL_BLENDMODE_NONE);
-    int x = o.align == TextAlign::Left ? 0 : o.align == TextAlign::Right ? width - ls->w : (width - ls->w) / 2;
+    int x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? width - ls->w : (width - ls->w) / 2;
     SDL_Rect dst{x, static_cast<int>(i) * lineH, ls->w, ls->h};
     SDL_BlitSurface(ls, nullptr, all, &dst);
     SDL_FreeSurface(ls);
@@ -226,7 +227,7 @@ SDL_Texture* SdlPainter::Text(const SceneObject& o, int wrapPx, int* tw, int* th
   SDL_FreeSurface(all);
   if (t) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(t, o.textColor.a);
+    SDL_SetTextureAlphaMod(t, color.a);
     Remember(key, t, bytes);
   }
   return t;
@@ -278,7 +279,19 @@ void SdlPainter::Draw(const Scene& scene) {
     SDL_Rect visible;
     bool onScreen = SDL_IntersectRect(&dst, &clips.back(), &visible) == SDL_TRUE;
     if (onScreen && !r.Empty() && at >= firstVisible) {
-      if (!o->picture.empty()) {
+      if (IsGlyph(o->picture)) {
+        if (o->hasColor && o->color.a > 0) {
+          SDL_SetRenderDrawBlendMode(renderer_, o->color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+          SDL_SetRenderDrawColor(renderer_, o->color.r, o->color.g, o->color.b, o->color.a);
+          SDL_RenderFillRect(renderer_, &dst);
+        }
+        int tw = 0, th = 0;
+        std::string glyph = o->picture.substr(kGlyphPrefix.size());
+        if (SDL_Texture* t = Text(glyph, o->rect.h * 0.62f, o->textColor, TextAlign::Centre, std::max(1, dst.w), &tw, &th)) {
+          SDL_Rect td{dst.x + (dst.w - tw) / 2, dst.y + (dst.h - th) / 2, tw, th};
+          SDL_RenderCopy(renderer_, t, nullptr, &td);
+        }
+      } else if (!o->picture.empty()) {
         if (SDL_Texture* t = Picture(scene, o->picture, dst.w, dst.h)) {
           Color c = o->hasColor ? o->color : Color{};
           SDL_SetTextureColorMod(t, c.r, c.g, c.b);
@@ -294,7 +307,7 @@ void SdlPainter::Draw(const Scene& scene) {
       }
       if (o->hasText && !o->text.empty()) {
         int tw = 0, th = 0;
-        if (SDL_Texture* t = Text(*o, std::max(1, dst.w), &tw, &th)) {
+        if (SDL_Texture* t = Text(o->text, o->fontSize, o->textColor, o->align, std::max(1, dst.w), &tw, &th)) {
           int tx = o->align == TextAlign::Left ? dst.x : o->align == TextAlign::Right ? dst.x + dst.w - tw : dst.x + (dst.w - tw) / 2;
           SDL_Rect td{tx, dst.y + (dst.h - th) / 2, tw, th};
           SDL_RenderCopy(renderer_, t, nullptr, &td);

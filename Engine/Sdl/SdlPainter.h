@@ -46,7 +46,8 @@ class SdlPainter {
   void Layout(int w, int h);
   SDL_Rect ToPixels(const Rect& r) const;
   SDL_Texture* Picture(const Scene& scene, const std::string& file, int w, int h);
-  SDL_Texture* Text(const SceneObject& o, int wrapPx, int* tw, int* th);
+  SDL_Texture* Text(const std::string& text, float fontSize, Color color, TextAlign align, int wrapPx, int* tw,
+                    int* th);
   TTF_Font* Font(int px);
   void Remember(const std::string& key, SDL_Texture* t, size_t bytes);
   SDL_Texture* Recall(const std::string& key);

@@ -1,0 +1,110 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Steps.h"
+
+// The rule of an ordered-press panel, apart from any drawing: a few counters say how far the
+// player has come; each button's rules, tried in order, say what a press does to them.
+//   rule:      "R=0 B=0 Y=0 P=1 S=0 -> Y=1"   when the counters are so, change these
+//              "R=1 B=1 G=2 K=2 -> win R=2"   the press that opens the lock
+//              "always -> P=1 R=0 B=0 Y=0 S=0"
+//   otherwise: "all 0", "R=1 B=0 G=0 K=0", or "" when a rule always holds
+struct PressButtonDef {
+  std::string handler;  // the scene's button calls this
+  std::string lit;      // the lit picture shown while the button glows
+  std::string flash;    // the step that puts the light out
+  std::vector<std::string> rules;
+  std::string otherwise = "all 0";
+};
+
+class PressModel {
+ public:
+  enum class Outcome { Advanced, Reset, Won };
+  PressModel(std::vector<std::string> counters, const std::vector<PressButtonDef>& buttons);
+  Outcome Press(size_t button);
+  void Reset();
+  int& Counter(const std::string& name);
+  const std::vector<int>& Counters() const { return values_; }
+
+ private:
+  struct Change {
+    std::vector<std::pair<size_t, int>> when, set;
+    bool always = false, win = false;
+  };
+  struct Button {
+    std::vector<Change> rules;
+    std::vector<std::pair<size_t, int>> otherwise;
+    bool hasOtherwise = false;
+  };
+  std::vector<std::pair<size_t, int>> Assignments(const std::string& text) const;
+  std::vector<std::string> names_;
+  std::vector<int> values_;
+  std::vector<Button> buttons_;
+};
+
+struct OrderedPressDef {
+  std::string name;
+  std::vector<std::string> counters;
+  std::vector<PressButtonDef> buttons;
+  std::vector<PressButtonDef> inert;  // light and sound, count nothing
+  // "Kai", "SeiMae" and "Seikai": the success sequence after the winning press.
+  std::vector<std::pair<std::string, std::string>> steps;
+  std::vector<std::string> extraObjects;
+};
+
+// A panel of buttons that opens when they are pressed in one order.
+class OrderedPress : public SequencedBehaviour {
+ public:
+  void OnStart() override { model_->Reset(); }
+  PressModel& Model() { return *model_; }
+
+  template <class T>
+  static eng::ClassInfo DescribeAs(const OrderedPressDef& def);
+
+ protected:
+  void Press(size_t button);
+  void PressInert(size_t button);
+  void Prepare();
+
+  const OrderedPressDef* def_ = nullptr;
+  std::unique_ptr<PressModel> model_;
+  std::vector<Ops> stepOps_;
+};
+
+template <class T>
+eng::ClassInfo OrderedPress::DescribeAs(const OrderedPressDef& def) {
+  eng::ClassBuilder<T> b(def.name);
+  b.Clip("se").Clip("se1").Clip("se2");
+  std::set<std::string> objects(def.extraObjects.begin(), def.extraObjects.end());
+  objects.insert({"White", "Down"});
+  for (const auto& [name, line] : def.steps)
+    for (const std::string& o : ObjectsOf(ParseOps(line))) objects.insert(o);
+  for (size_t i = 0; i < def.buttons.size(); ++i) {
+    const PressButtonDef& button = def.buttons[i];
+    objects.insert(button.lit);
+    b.Method(button.handler, [i](T& t) { t.Press(i); });
+    b.Method(button.flash, [lit = button.lit](T& t) { t.SetShown(lit, false); });
+  }
+  for (size_t i = 0; i < def.inert.size(); ++i) {
+    const PressButtonDef& button = def.inert[i];
+    objects.insert(button.lit);
+    b.Method(button.handler, [i](T& t) { t.PressInert(i); });
+    b.Method(button.flash, [lit = button.lit](T& t) { t.SetShown(lit, false); });
+  }
+  for (const std::string& o : objects) b.Object(o);
+  for (const std::string& c : def.counters)
+    b.Int(c, std::function<int&(T&)>([c](T& t) -> int& { return t.Model().Counter(c); }));
+  for (size_t i = 0; i < def.steps.size(); ++i)
+    b.Method(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
+  eng::ClassInfo info = b.Build();
+  info.create = [&def] {
+    auto t = std::make_unique<T>();
+    t->def_ = &def;
+    t->Prepare();
+    return t;
+  };
+  return info;
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Behaviour.h"
+
+// A sequence of scene writes as a line of text, so a handler or a delayed step reads like the
+// row of the game's design it stands for:
+//   +Name            show the object field Name        -Name        hide it
+//   >Step:0.5        schedule the step 0.5 s later      ~se1         play the clip field se1
+//   log:true         write "true" to the log            !item.HyaGet call a method of a behaviour field
+//   @panelWalls:X    move the object field to local offset (X, 0, 0)
+// Everything runs in the order written.
+struct StepOp {
+  enum Kind { Show, Hide, Later, Sound, Log, Call, MoveTo } kind;
+  std::string name;  // object, step, clip, text or behaviour field
+  std::string arg;   // method of a Call
+  double number = 0;
+};
+using Ops = std::vector<StepOp>;
+
+// Parses a line; an unknown word is a programming error and stops the game at start.
+Ops ParseOps(std::string_view text);
+// The object fields a line writes or moves, for declaring them.
+std::set<std::string> ObjectsOf(const Ops& ops);
+
+// A behaviour whose handlers and steps are written as op lines.
+class SequencedBehaviour : public eng::Behaviour {
+ protected:
+  void Run(const Ops& ops);
+};
