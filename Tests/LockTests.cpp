@@ -359,3 +359,24 @@ TEST(LockScene, AWrongNumberOfLampsIsRefusedNamingTheLock) {
   EXPECT_NE(report.errors[0].find("behaviour TongQ: needs 6 lamps in list.buttonLamp, found 5"), std::string::npos)
       << report.errors[0];
 }
+
+// The committed script that solves every lock runs through, as a reviewer would run it.
+TEST(LockScene, TheSolvingScriptOpensEveryLock) {
+  TestGame g;
+  for (const char* k : kOpenTown) g.store().Save(k, true);
+  for (const char* k : {"doesHaveCoinOn", "doesHavePaper", "doesHaveNunoOn", "doesHaveHasa", "doesHaveWaterOn",
+                        "doesHaveIroOn", "doesHaveSenOn"})
+    g.store().Save(k, true);
+  std::ifstream in(std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/solve_locks.script");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string script;
+  for (std::string line; std::getline(ss, line);)
+    if (line.rfind("screenshot", 0) != 0) script += line + "\n";  // no renderer in this test
+  ASSERT_FALSE(script.empty());
+  eng::Logger().Clear();
+  g.Play(script);
+  int opened = 0;
+  for (const std::string& line : eng::Logger().Lines()) opened += line == "true";
+  EXPECT_EQ(opened, 13) << "each lamp lock and the streamer box log \"true\" once as they open";
+}
