@@ -315,6 +315,7 @@ expect shown TanaD
 }
 
 TEST(StreamerBox, TheTwinNeverOpens) {
+  eng::Logger().Clear();
   TestGame g;
   for (const char* k : kOpenTown) g.store().Save(k, true);
   g.Play("press Item.LoadConSta\nwait 4.1\n" + PathTo(76));
