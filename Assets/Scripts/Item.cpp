@@ -112,8 +112,17 @@ eng::ClassInfo Item::Describe() {
   std::set<std::string> objects(std::begin(kScreens), std::end(kScreens));
   for (const Restorer& r : Restorers())
     for (const std::string& w : Words(r.writes)) objects.insert(w.substr(1));
+  // The inventory's handlers and steps, each a parsed row run as one method.
+  std::set<std::string> clips = {"se", "se10"};
+  for (auto& [name, line] : InventoryRows()) {
+    Ops ops = ParseOps(line);
+    for (const std::string& o : ObjectsOf(ops)) objects.insert(o);
+    for (const StepOp& op : ops)
+      if (op.kind == StepOp::Sound) clips.insert(op.name);
+    b.Method(name, [ops](Item& it) { it.Run(ops); });
+  }
   for (const std::string& o : objects) b.Object(o);
-  b.Clip("se10");
+  for (const std::string& c : clips) b.Clip(c);
 
   for (const Flag& f : ProgressFlags()) b.Bool(f.key, f.field);
 #define ITEM_SELECTION_ROW(stem) b.Bool("doesHave" #stem "S", &Item::doesHave##stem##S);
@@ -129,7 +138,6 @@ eng::ClassInfo Item::Describe() {
   }
   for (const Restorer& r : Restorers()) b.Method(r.name, [&r](Item& it) { it.Restore(r); });
 
-  b.Clip("se");
   b.Method("RyokuOn", &Item::RyokuOn).Method("HyaGet", &Item::HyaGet);
   b.Method("PushButtonGStartS", &Item::PushButtonGStartS)
       .Method("PushButtonGStart", &Item::PushButtonGStart)
@@ -196,7 +204,18 @@ void Item::RyokuOn() {
   Store().Save("doesHaveConSta", true);
 }
 
+// Item's own view moves: the strip jumps to the telephone (view 56), the game stand (view 72)
+// and the safe (view 89) without touching any back arrow.
+void Item::DisplayWall3() { SetLocalOffset(Ref("panelWalls"), -25500, 0, 0); }
+void Item::DisplayWall4() { SetLocalOffset(Ref("panelWalls"), -49500, 0, 0); }
 void Item::DisplayWall5() { SetLocalOffset(Ref("panelWalls"), -75000, 0, 0); }
+
+void Item::Action(const std::string& name) {
+  if (name == "DisplayWall3") return DisplayWall3();
+  if (name == "DisplayWall4") return DisplayWall4();
+  if (name == "DisplayWall5") return DisplayWall5();
+  SequencedBehaviour::Action(name);
+}
 
 void Item::HyaGet() {
   DisplayWall5();

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Behaviour.h"
+#include "Steps.h"
 
 // The progress flags, in declaration order; each is saved under its own field name.
 #define ITEM_PROGRESS_FLAGS(X)                                                                  \
@@ -20,7 +20,7 @@
 
 // The one behaviour that holds the game's state: progress, selection, the unlock counters, and
 // the title, continue and opening story.
-class Item : public eng::Behaviour {
+class Item : public SequencedBehaviour {
  public:
   static constexpr int Wall_FRONT = 1;
 
@@ -51,6 +51,26 @@ class Item : public eng::Behaviour {
   };
   // The restorers in the order the continue action runs them.
   static const std::vector<Restorer>& Restorers();
+
+  // One inventory item: its slot, the items whose selection and close-up its own select and
+  // open clear (in that order), and whether the generic take serves it.
+  struct Family {
+    const char* stem;
+    int slot;
+    std::vector<const char*> group;
+    bool genericTake;
+    std::vector<const char*> openOrder;  // when opening clears in another order than the group
+  };
+  static const std::vector<Family>& Families();
+  // A handler or delayed step written as a line of step words (see Steps.h).
+  struct Row {
+    const char* name;
+    const char* ops;
+  };
+  // The takes, uses and steps of the items that are more than the shared pattern.
+  static const std::vector<Row>& ItemRows();
+  // Every handler and step of the inventory, the shared pattern included, as rows.
+  static std::vector<std::pair<std::string, std::string>> InventoryRows();
 
   static eng::ClassInfo Describe();
 
@@ -83,7 +103,10 @@ class Item : public eng::Behaviour {
 #undef ITEM_DECLARE_SELECTION
   int wallNo = 0;
 
+  void DisplayWall3();
+  void DisplayWall4();
   void DisplayWall5();
+  void Action(const std::string& name) override;
   void Load(const Flag& flag);
   void Restore(const Restorer& r);
   // Shows (+Name) and hides (-Name) objects in the order written.

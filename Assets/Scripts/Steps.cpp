@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ProgressStore.h"
+
 Ops ParseOps(std::string_view text) {
   Ops ops;
   std::istringstream in{std::string(text)};
@@ -43,10 +45,25 @@ Ops ParseOps(std::string_view text) {
         op.arg = w.substr(dot + 1);
         break;
       }
+      case '?':
+        op.kind = w.size() > 1 && w[1] == '!' ? StepOp::IfFalse : StepOp::IfTrue;
+        op.name = w.substr(op.kind == StepOp::IfFalse ? 2 : 1);
+        break;
       default:
-        if (w.rfind("log:", 0) == 0) {
-          op.kind = StepOp::Log;
-          op.name = w.substr(4);
+        auto after = [&](const char* prefix, StepOp::Kind kind) {
+          if (w.rfind(prefix, 0) != 0) return false;
+          op.kind = kind;
+          op.name = w.substr(std::string_view(prefix).size());
+          return true;
+        };
+        if (after("log:", StepOp::Log) || after("set:", StepOp::SetFlag) || after("clear:", StepOp::ClearFlag) ||
+            after("save:", StepOp::Save) || after("call:", StepOp::Action))
+          break;
+        if (after("int:", StepOp::SetInt)) {
+          size_t eq = op.name.find('=');
+          if (eq == std::string::npos) throw std::invalid_argument("step word '" + w + "' needs 'int:name=N'");
+          op.number = std::strtod(op.name.c_str() + eq + 1, nullptr);
+          op.name = op.name.substr(0, eq);
           break;
         }
         throw std::invalid_argument("unknown step word '" + w + "'");
@@ -63,9 +80,42 @@ std::set<std::string> ObjectsOf(const Ops& ops) {
   return out;
 }
 
+void SequencedBehaviour::Action(const std::string& name) {
+  throw std::logic_error(Class().name + " has no action " + name);
+}
+
 void SequencedBehaviour::Run(const Ops& ops) {
+  auto flag = [this](const std::string& name) -> bool& {
+    auto it = Class().boolFields.find(name);
+    if (it == Class().boolFields.end()) throw std::logic_error(Class().name + " has no bool field " + name);
+    return it->second(*this);
+  };
   for (const StepOp& op : ops) {
     switch (op.kind) {
+      case StepOp::IfTrue:
+        if (!flag(op.name)) return;
+        break;
+      case StepOp::IfFalse:
+        if (flag(op.name)) return;
+        break;
+      case StepOp::SetFlag:
+        flag(op.name) = true;
+        break;
+      case StepOp::ClearFlag:
+        flag(op.name) = false;
+        break;
+      case StepOp::SetInt: {
+        auto it = Class().intFields.find(op.name);
+        if (it == Class().intFields.end()) throw std::logic_error(Class().name + " has no int field " + op.name);
+        it->second(*this) = static_cast<int>(op.number);
+        break;
+      }
+      case StepOp::Save:
+        Store().Save(op.name, true);
+        break;
+      case StepOp::Action:
+        Action(op.name);
+        break;
       case StepOp::Show:
         SetShown(op.name, true);
         break;

@@ -12,9 +12,13 @@
 //   >Step:0.5        schedule the step 0.5 s later      ~se1         play the clip field se1
 //   log:true         write "true" to the log            !item.HyaGet call a method of a behaviour field
 //   @panelWalls:X    move the object field to local offset (X, 0, 0)
+//   ?flag  ?!flag    go on only if the bool field is true / false (else stop here)
+//   set:flag         clear:flag       set a bool field true / false
+//   int:i=0          set an int field              save:key     save key as true in the store
+//   call:Name        run the behaviour's own action Name (a private operation, not a handler)
 // Everything runs in the order written.
 struct StepOp {
-  enum Kind { Show, Hide, Later, Sound, Log, Call, MoveTo } kind;
+  enum Kind { Show, Hide, Later, Sound, Log, Call, MoveTo, IfTrue, IfFalse, SetFlag, ClearFlag, SetInt, Save, Action } kind;
   std::string name;  // object, step, clip, text or behaviour field
   std::string arg;   // method of a Call
   double number = 0;
@@ -30,4 +34,6 @@ std::set<std::string> ObjectsOf(const Ops& ops);
 class SequencedBehaviour : public eng::Behaviour {
  protected:
   void Run(const Ops& ops);
+  // The private operations `call:` reaches; none by default.
+  virtual void Action(const std::string& name);
 };

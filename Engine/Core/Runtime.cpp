@@ -477,7 +477,8 @@ std::vector<std::string> Runtime::CheckLayout() const {
       // Alternates: hidden at start and in the very same place (pages of one dialogue box,
       // icons of one slot) are never on screen together.
       Rect ra = scene_->WorldRect(a), rb = scene_->WorldRect(b);
-      if (!a->ownShown && !b->ownShown && ra.x == rb.x && ra.y == rb.y && ra.w == rb.w && ra.h == rb.h) continue;
+      if (!scene_->IsShown(a) && !scene_->IsShown(b) && ra.x == rb.x && ra.y == rb.y && ra.w == rb.w && ra.h == rb.h)
+        continue;
       if (onScreen(a).Overlaps(onScreen(b)))
         warnings.push_back(a->file + ":" + std::to_string(a->line) + ": controls " + a->Path() + " and " +
                            b->Path() + " overlap");

@@ -1,0 +1,157 @@
+// The inventory: the shared pattern of every item (take, select, open and close its close-up)
+// written once from the table of families, and the uses and sequences of the items as rows in
+// the order of the game's design, one line each.
+#include "Item.h"
+
+const std::vector<Item::Family>& Item::Families() {
+  static const std::vector<Family> families = {
+      {"Ball", 1, {"Ire"}, false, {}},
+      {"Ire", 2, {"Ball"}, false, {}},
+      {"BallK", 1, {}, false, {}},
+      {"Jyu", 1, {}, false, {}},
+      {"Sen", 1, {"Himo", "Tuma"}, true, {}},
+      {"Himo", 2, {"Sen", "Tuma", "Hari"}, true, {}},
+      {"Tuma", 3, {"Himo", "Sen", "Hari", "Turi", "Yoyo"}, true, {}},
+      {"Hari", 1, {"Himo", "Tuma"}, true, {}},
+      {"Turi", 1, {"Tuma"}, false, {}},
+      {"Yoyo", 1, {"Tuma"}, false, {}},
+      {"SKey", 1, {}, false, {}},
+      {"Coin", 1, {}, true, {}},
+      {"Pan", 1, {}, false, {}},
+      {"Den", 1, {}, true, {}},
+      {"Hasa", 1, {"MKey", "Sya"}, false, {}},
+      {"Koru", 1, {"MKey", "Sya"}, false, {}},
+      {"MKey", 2, {"Hasa", "Koru"}, false, {}},
+      {"Sya", 2, {"Hasa", "Koru"}, false, {}},
+      {"SyaK", 1, {}, false, {}},
+      {"Paper", 3, {"OKey", "Nuri", "HKey", "Nuno", "Hya", "Water", "Iro", "TBox"}, false, {}},
+      {"OKey", 1, {"Nuri", "Paper"}, false, {}},
+      {"Nuri", 2, {"OKey", "Paper"}, false, {}},
+      {"HKey", 1, {"Paper"}, false, {}},
+      {"Nuno", 1, {"Paper", "TBox"}, false, {}},
+      {"Hya", 1, {"Paper", "TBox"}, false, {}},
+      {"Water", 1, {"Paper", "TBox"}, false, {}},
+      {"Iro", 1, {"Paper", "TBox"}, false, {}},
+      {"Scop", 1, {"TBox"}, false, {}},
+      {"TBox", 2, {"Nuno", "Hya", "Water", "Iro", "Paper", "Scop", "TKey"}, false,
+       {"Paper", "Nuno", "Hya", "Water", "Iro", "Scop", "TKey"}},
+      {"TKey", 1, {"TBox"}, false, {}},
+      {"Sai", 1, {}, false, {}},
+  };
+  return families;
+}
+
+const std::vector<Item::Row>& Item::ItemRows() {
+  static const std::vector<Row> rows = {
+      // The ball, the air pump and the throw.
+      {"PushButtonBallKaku", "-BallM +BallKaku"},
+      {"PushButtonBallM", "+BallM -BallKaku"},
+      {"PushButtonBallGet", "?!doesHaveBall int:i=0 +BlackOne +BallI +BallL +BallDis set:doesHaveBall ~se "
+                            "save:doesHaveBall save:doesHaveConSta"},
+      {"PushButtonBallOn", "?doesHaveBallS int:i=0 +White +BlackOne -BlackTwo -BallI -BallS -BallDis -IreI -IreS "
+                           "-IreDis +BallKDis -BallKan +KuIreOne clear:doesHaveBallS clear:doesHaveIreS >KuuNi:1 ~se4 "
+                           "save:doesHaveBallK"},
+      {"KuuNi", "-White -KuIreOne +BallKan +BallKI set:doesHaveBallK ~se"},
+      {"PushButtonIreGet", "?!doesHaveIre int:i=0 +BlackTwo +IreI +IreL +IreDis set:doesHaveIre ~se save:doesHaveIre "
+                           "save:doesHaveConSta"},
+      {"PushButtonIreOn", "?doesHaveIreS int:i=0 +White +BlackOne -BlackTwo -BallI -BallS -BallDis -IreI -IreS "
+                          "-IreDis +BallKDis -BallKan +KuIreOne clear:doesHaveBallS clear:doesHaveIreS >KuuNi:1 ~se4 "
+                          "save:doesHaveBallK"},
+      {"PushButtonBallKOn", "?doesHaveBallKS int:i=0 +White -YoyoAkiD +KanYoyoK +SyateAki -BlackOne -BallKI "
+                            "-BallKS -BallKDis +BallKOn clear:doesHaveBallKS >BoIti:1 ~se5 save:doesHaveJyu"},
+      {"BoIti", "+BallKAta >BoSan:1 ~se6"},
+      {"BoSan", "+KanDanMae >BoYon:1"},
+      {"BoYon", "+KanDanOp >BoGo:2 ~se7"},
+      {"BoGo", "-White +YoyoAkiD +KanOp +BlackOne +JyuI +JyuDis set:doesHaveJyu ~se"},
+
+      // The ten-yen coin and the power cut; the extension cable and the fan.
+      {"PushButtonJyuOn", "?doesHaveJyuS call:DisplayWall3 +SushiQuiz +ZitenUekiK +White -RDenD +SushiOp +OmaSushiK "
+                          "-BlackOne -JyuI -JyuS -JyuDis +JyuOn int:i=0 clear:doesHaveJyuS set:doesHaveJyuOn "
+                          ">TenIti:2 ~se8 save:doesHaveJyuOn"},
+      {"TenIti", "+BlackA >TenBl:1.1"},
+      {"TenBl", "+ZitenOp >TenBlE:1.9 ~se9"},
+      {"TenBlE", "-BlackA >SDOp:2"},
+      {"SDOp", "+SDoorMae >TenOwa:1.5"},
+      {"TenOwa", "+SDoorOp >TenModo:1.5 ~se11"},
+      {"TenModo", "-White +SusiIn +JyuKan +OmaturiD"},
+      {"PushButtonSenOn", "?doesHaveSenS int:i=0 +White -PanCounterD +PanCounterS +PanyaInS +SenpuQuiz -BlackOne "
+                          "-SenI -SenS -SenDis +SenOn clear:doesHaveSenS set:doesHaveSenOn >SenNi:1.5 ~se12 "
+                          "save:doesHaveSenOn"},
+      {"SenNi", "+SenPaper >SenSan:1.5"},
+      {"SenSan", "-White +PanCounterD +SenPaperKan ~se13"},
+
+      // The string, the wire, the toothpick, the yo-yo and the shutter key.
+      {"PushButtonHimoOn", "?doesHaveHimoS int:i=0 +BlackOne -BlackTwo -HariI -HariS -HariDis -HimoI -HimoS -HimoDis "
+                           "+TuriI +TuriDis clear:doesHaveHariS clear:doesHaveHimoS set:doesHaveTuri ~se "
+                           "save:doesHaveTuri"},
+      {"PushButtonTumaOn", "?doesHaveTumaS int:i=0 +White -BlackOne -BlackThree -TumaI -TumaS -TumaDis -YoyoI -YoyoS "
+                           "-YoyoDis -SKeyOp +YoyoWare +SKeyDis clear:doesHaveTumaS clear:doesHaveYoyoS "
+                           "set:doesHaveSKey >SKaG:1.5 ~se14 save:doesHaveSKey"},
+      {"SKaG", "-White -YoyoWare +SKeyOp +BlackOne +SKeyI ~se"},
+      {"PushButtonHariOn", "?doesHaveHariS int:i=0 +BlackOne -BlackTwo -HariI -HariS -HariDis -HimoI -HimoS -HimoDis "
+                           "+TuriI +TuriDis clear:doesHaveHariS clear:doesHaveHimoS set:doesHaveTuri ~se "
+                           "save:doesHaveTuri"},
+      {"PushButtonTuriOn", "?doesHaveTuriS int:i=0 -YoyoAkiD +White -BlackOne -TuriI -TuriS -TuriDis +TuriOn "
+                           "clear:doesHaveTuriS >TuIti:1.5 ~se5 save:doesHaveYoyo"},
+      {"TuIti", "+TuriAge >TuNi:1.5 ~se23"},
+      {"TuNi", "-White +YoyoAkiD +YoyoE +BlackOne +YoyoI +YoyoDis set:doesHaveYoyo ~se"},
+      {"PushButtonYoyoOn", "?doesHaveYoyoS int:i=0 +White -BlackOne -BlackThree -TumaI -TumaS -TumaDis -YoyoI -YoyoS "
+                           "-YoyoDis -SKeyOp +YoyoWare +SKeyDis clear:doesHaveTumaS clear:doesHaveYoyoS "
+                           "set:doesHaveSKey >SKaG:1.5 ~se14 save:doesHaveSKey"},
+      {"PushButtonSKeyOn", "?doesHaveSKeyS int:i=0 -OmotyayaD +FrontKan +OmotyayaKan +White -BlackOne -SKeyI -SKeyS "
+                           "-SKeyDis +SKeyOn clear:doesHaveSKeyS set:doesHaveSKeyOn >SKaIti:1.5 ~se15 "
+                           "save:doesHaveSKeyOn"},
+      {"SKaIti", "+SKeyR >SKaNi:1.5 ~se16"},
+      {"SKaNi", "+Shutter >SKaSan:1.5"},
+      {"SKaSan", "-White +OmotyayaD +ShutterOp ~se17"},
+
+      // The coin, the toy bread, the battery and the scissors.
+      {"PushButtonCoinOn", "?doesHaveCoinS int:i=0 +White -PosJyuD -BlackOne -CoinI -CoinS -CoinDis +CoinOn "
+                           "clear:doesHaveCoinS set:doesHaveCoinOn >CIre:1.5 ~se8 save:doesHaveCoinOn"},
+      {"CIre", "-White +PosJyuD +MenuQuiz"},
+      {"PushButtonPanGet", "?!doesHavePan call:DisplayWall4 -JyuGD +PosJyuD +BlackOne +PanI +PanL +PanDis int:i=0 "
+                           "set:doesHavePan ~se save:doesHavePan"},
+      {"PushButtonPanOn", "?doesHavePanS int:i=0 +White -TanPD -BlackOne -PanI -PanS -PanDis +PanOn "
+                          "clear:doesHavePanS set:doesHavePanOn >PIreIti:1.5 ~se18 save:doesHavePanOn"},
+      {"PIreIti", "+PBoxUe >PIreNi:1.5"},
+      {"PIreNi", "-White +TanPD +PBoxOp ~se7"},
+      {"PushButtonDenOn", "?doesHaveDenS int:i=0 +White -ShuuterD -BlackOne -DenI -DenS -DenDis +DenOn "
+                          "clear:doesHaveDenS set:doesHaveDenOn >DeIti:1.5 ~se19 save:doesHaveDenOn"},
+      {"DeIti", "+RoboM >DeNi:1.5"},
+      {"DeNi", "+RoboK >DeSan:1.5 ~se20"},
+      {"DeSan", "+RoboHuta >DeYon:1.5"},
+      {"DeYon", "-White +ShuuterD +RoboHutaOp ~se7"},
+      {"PushButtonHasaGet", "?!doesHaveHasa int:i=0 +RoboQuiz +RoboKan +BlackOne +HasaI +HasaL +HasaDis "
+                            "set:doesHaveHasa ~se save:doesHaveHasa"},
+      // The only use without a clip at the tap: the first sound is the snip.
+      {"PushButtonHasaOn", "?doesHaveHasaS int:i=0 +BoxAkiK -WoodKanD +BBoxKanK +White -BlackOne -HasaI -HasaS "
+                           "-HasaDis +HasaOn clear:doesHaveHasaS set:doesHaveHasaOn >HaIti:1.5 save:doesHaveHasaOn"},
+      {"HaIti", "+HasaKiri >HaNi:1.5 ~se21"},
+      {"HaNi", "+BBoxMae >HaSan:1.5"},
+      {"HaSan", "-White +WoodKanD +BBoxOp ~se7"},
+  };
+  return rows;
+}
+
+namespace {
+const char* const kBacking[] = {"", "BlackOne", "BlackTwo", "BlackThree", "BlackFour"};
+}
+
+std::vector<std::pair<std::string, std::string>> Item::InventoryRows() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const Family& f : Families()) {
+    std::string x = f.stem, flag = "doesHave" + x, sel = flag + "S";
+    if (f.genericTake)
+      rows.push_back({"PushButton" + x + "Get", "?!" + flag + " int:i=0 +" + kBacking[f.slot] + " +" + x + "I +" + x +
+                                                    "L +" + x + "Dis set:" + flag + " ~se save:" + flag});
+    std::string select = "?" + flag + " ?!" + sel + " +" + x + "S set:" + sel;
+    for (const char* p : f.group) select += std::string(" -") + p + "S clear:doesHave" + p + "S";
+    rows.push_back({"PushButton" + x + "S", select + " ~se1"});
+    std::string open = "+" + x + "Dis";
+    for (const char* p : f.openOrder.empty() ? f.group : f.openOrder) open += std::string(" -") + p + "Dis";
+    rows.push_back({"PushButton" + x + "Dis", open + " ~se2"});
+    rows.push_back({"PushButton" + x + "DisF", "-" + x + "Dis ~se3"});
+  }
+  for (const Row& r : ItemRows()) rows.push_back({r.name, r.ops});
+  return rows;
+}
