@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
       if (!haveFont) std::fprintf(stderr, "screenshots: %s; texts will be missing\n", fontError.c_str());
       shots = std::make_unique<eng::SdlScreenshotter>(font);
       runner.SetScreenshotter(shots.get(), opt.screenshots);
+    } else {
+      runner.SkipScreenshots();
     }
     rt.Frame(0);
     std::string err;

@@ -202,6 +202,10 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
   }
   if (cmd == "screenshot") {
     if (!need(2)) return false;
+    if (skipShots_) {
+      trace_ << "  screenshot " << w[1] << " skipped: no --screenshots folder\n";
+      return true;
+    }
     if (!shots_) {
       *error = "screenshots need the picture renderer, which this run does not have";
       return false;

@@ -27,6 +27,8 @@ class ScriptRunner {
   ScriptRunner(Runtime& runtime, std::ostream& trace) : rt_(runtime), trace_(trace) {}
   // In a window, `wait` passes real time through the window's own loop instead.
   void SetWaiter(std::function<void(double)> waiter) { waiter_ = std::move(waiter); }
+  // Without a folder for them, screenshot lines are passed over (and the trace says so).
+  void SkipScreenshots() { skipShots_ = true; }
   void SetScreenshotter(Screenshotter* s, std::string folder) {
     shots_ = s;
     shotFolder_ = std::move(folder);
@@ -51,6 +53,7 @@ class ScriptRunner {
   std::ostream& trace_;
   Screenshotter* shots_ = nullptr;
   std::function<void(double)> waiter_;
+  bool skipShots_ = false;
   std::string shotFolder_;
 };
 
