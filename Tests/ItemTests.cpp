@@ -10,22 +10,6 @@
 
 namespace {
 
-std::string PathTo(int view) {
-  std::vector<int> chain;
-  for (int v = view; v != 1; v = Move::ViewByNumber(v).parent) chain.insert(chain.begin(), v);
-  std::string script;
-  for (int v : chain) script += std::string("press Move.") + Move::ViewByNumber(v).handler + "\n";
-  return script + "expect view " + std::to_string(view) + "\n";
-}
-
-// From any view back to the front street, by its arrows.
-std::string Home(int view) {
-  std::string script;
-  for (int v = view; v != 1; v = Move::ViewByNumber(v).parent)
-    script += std::string("press Move.") + Move::ViewByNumber(Move::ViewByNumber(v).parent).handler + "\n";
-  return script + "expect view 1\n";
-}
-
 std::string Repeat(const std::string& line, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += line + "\n";

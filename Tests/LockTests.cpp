@@ -11,15 +11,6 @@
 
 namespace {
 
-// Presses the navigation hot spots from the front street down to `view`.
-std::string PathTo(int view) {
-  std::vector<int> chain;
-  for (int v = view; v != 1; v = Move::ViewByNumber(v).parent) chain.insert(chain.begin(), v);
-  std::string script;
-  for (int v : chain) script += std::string("press Move.") + Move::ViewByNumber(v).handler + "\n";
-  return script + "expect view " + std::to_string(view) + "\n";
-}
-
 // Keys that open every shop, so any lock's view can be walked to.
 const std::vector<const char*> kOpenTown = {"doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn", "doesHaveMKeyOn",
                                             "doesHaveHKeyOn"};

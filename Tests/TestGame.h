@@ -17,6 +17,25 @@
 #include "Runtime.h"
 #include "ScriptRunner.h"
 
+#include "Move.h"
+
+// Presses the navigation hot spots from the front street down to `view`.
+inline std::string PathTo(int view) {
+  std::vector<int> chain;
+  for (int v = view; v != 1; v = Move::ViewByNumber(v).parent) chain.insert(chain.begin(), v);
+  std::string script;
+  for (int v : chain) script += std::string("press Move.") + Move::ViewByNumber(v).handler + "\n";
+  return script + "expect view " + std::to_string(view) + "\n";
+}
+
+// From `view` back to the front street, by its back arrows.
+inline std::string Home(int view) {
+  std::string script;
+  for (int v = view; v != 1; v = Move::ViewByNumber(v).parent)
+    script += std::string("press Move.") + Move::ViewByNumber(Move::ViewByNumber(v).parent).handler + "\n";
+  return script + "expect view 1\n";
+}
+
 inline std::string SceneFile() { return std::string(STREET_SCENE_DIR) + "/Street.scene"; }
 
 class TestGame {

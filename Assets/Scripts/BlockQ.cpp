@@ -17,11 +17,7 @@ const OrderedPressDef& BlockQ::Definition() {
         {"PushButtonGrrenF", "GreenF", "GOnF", {}}, {"PushButtonYellowF", "YellowF", "YOnF", {}},
         {"PushButtonBlackF", "BlackF", "BlOnF", {}},
     };
-    def.steps = {
-        {"Kai", "-Red >SeiMae:1.0"},
-        {"SeiMae", "+Mae >Seikai:2.0"},
-        {"Seikai", "-White +Down +Op ~se2"},
-    };
+    def.steps = StandardOpening("Red");
     return def;
   }();
   return def;

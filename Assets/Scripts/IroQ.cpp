@@ -18,11 +18,7 @@ const OrderedPressDef& IroQ::Definition() {
         {"PushButtonGreenF", "GreenF", "GOnF", {}},   {"PushButtonYellowF", "YellowF", "YOnF", {}},
         {"PushButtonBlackF", "BlackF", "KOnF", {}},   {"PushButtonPurpleF", "PurpleF", "POnF", {}},
     };
-    def.steps = {
-        {"Kai", "-Red >SeiMae:1.0"},
-        {"SeiMae", "+Mae >Seikai:2.0"},
-        {"Seikai", "-White +Down +Op ~se2"},
-    };
+    def.steps = StandardOpening("Red");
     return def;
   }();
   return def;

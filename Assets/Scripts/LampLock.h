@@ -44,6 +44,11 @@ class LampLock : public SequencedBehaviour {
  public:
   void OnStart() override;
   const LampModel& Model() const { return *model_; }
+  // Takes the definition that makes this lock what it is (set once, when it is made).
+  void Adopt(const LampLockDef& def) {
+    def_ = &def;
+    Prepare();
+  }
 
   template <class T>
   static eng::ClassInfo DescribeAs(const LampLockDef& def);
@@ -80,14 +85,16 @@ eng::ClassInfo LampLock::DescribeAs(const LampLockDef& def) {
   for (size_t i = 0; i < def.steps.size(); ++i)
     if (def.steps[i].first != "win") b.Method(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
   b.Validate([](T& t) { return t.Check(); });
-  eng::ClassInfo info = b.Build();
-  info.create = [&def] {
-    auto t = std::make_unique<T>();
-    t->def_ = &def;
-    t->Prepare();
-    return t;
-  };
-  return info;
+  return BuildWithDefinition<T>(b, def);
+}
+
+// An inert twin of a live lock: the same lamps and pictures, no answer, nothing to open.
+inline LampLockDef TwinOf(const LampLockDef& live, std::string name) {
+  LampLockDef def;
+  def.name = std::move(name);
+  def.lamps = live.lamps;
+  def.pictures = live.pictures;
+  return def;
 }
 
 // The sequence most locks use: cover, hide the arrow, open the front, then open and release.

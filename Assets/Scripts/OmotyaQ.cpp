@@ -13,11 +13,7 @@ const OrderedPressDef& OmotyaQ::Definition() {
         {"PushButtonWhite", "Siro", "WOn", {"R=1 B=1 Y=1 P=1 S=0 -> win S=2"}},
         {"PushButtonGreen", "Green", "GOn", {}},
     };
-    def.steps = {
-        {"Kai", "-Siro >SeiMae:1.0"},
-        {"SeiMae", "+Mae >Seikai:2.0"},
-        {"Seikai", "-White +Down +Op ~se2"},
-    };
+    def.steps = StandardOpening("Siro");
     return def;
   }();
   return def;

@@ -60,6 +60,11 @@ class OrderedPress : public SequencedBehaviour {
  public:
   void OnStart() override { model_->Reset(); }
   PressModel& Model() { return *model_; }
+  // Takes the definition that makes this panel what it is (set once, when it is made).
+  void Adopt(const OrderedPressDef& def) {
+    def_ = &def;
+    Prepare();
+  }
 
   template <class T>
   static eng::ClassInfo DescribeAs(const OrderedPressDef& def);
@@ -99,12 +104,13 @@ eng::ClassInfo OrderedPress::DescribeAs(const OrderedPressDef& def) {
     b.Int(c, std::function<int&(T&)>([c](T& t) -> int& { return t.Model().Counter(c); }));
   for (size_t i = 0; i < def.steps.size(); ++i)
     b.Method(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
-  eng::ClassInfo info = b.Build();
-  info.create = [&def] {
-    auto t = std::make_unique<T>();
-    t->def_ = &def;
-    t->Prepare();
-    return t;
-  };
-  return info;
+  return BuildWithDefinition<T>(b, def);
+}
+
+// The opening after the winning press: the light goes out, the box shows its intermediate
+// picture, then opens and lets the player go.
+inline std::vector<std::pair<std::string, std::string>> StandardOpening(const std::string& winningLight) {
+  return {{"Kai", "-" + winningLight + " >SeiMae:1.0"},
+          {"SeiMae", "+Mae >Seikai:2.0"},
+          {"Seikai", "-White +Down +Op ~se2"}};
 }

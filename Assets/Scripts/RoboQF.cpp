@@ -4,12 +4,8 @@
 
 const LampLockDef& RoboQF::Definition() {
   static const LampLockDef def = [] {
-    const LampLockDef& live = RoboQ::Definition();
-    LampLockDef def;
-    def.name = "RoboQF";
-    def.lamps = live.lamps;
-    def.pictures = live.pictures;
-    def.twinAnswer = live.answer;
+    LampLockDef def = TwinOf(RoboQ::Definition(), "RoboQF");
+    def.twinAnswer = RoboQ::Definition().answer;
     def.twinAtAnswer = "log:true";  // reaching the answer only tells the log
     return def;
   }();

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,3 +38,16 @@ class SequencedBehaviour : public eng::Behaviour {
   // The private operations `call:` reaches; none by default.
   virtual void Action(const std::string& name);
 };
+
+// Builds the class so that every instance knows its definition (a table of data with static
+// lifetime) and prepares itself from it before the scene uses it.
+template <class T, class Def>
+eng::ClassInfo BuildWithDefinition(eng::ClassBuilder<T>& builder, const Def& def) {
+  eng::ClassInfo info = builder.Build();
+  info.create = [&def] {
+    auto t = std::make_unique<T>();
+    t->Adopt(def);
+    return t;
+  };
+  return info;
+}

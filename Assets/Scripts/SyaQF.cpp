@@ -3,13 +3,6 @@
 #include "SyaQ.h"
 
 const LampLockDef& SyaQF::Definition() {
-  static const LampLockDef def = [] {
-    const LampLockDef& live = SyaQ::Definition();
-    LampLockDef def;
-    def.name = "SyaQF";
-    def.lamps = live.lamps;
-    def.pictures = live.pictures;
-    return def;
-  }();
+  static const LampLockDef def = TwinOf(SyaQ::Definition(), "SyaQF");
   return def;
 }
