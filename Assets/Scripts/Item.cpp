@@ -138,31 +138,9 @@ eng::ClassInfo Item::Describe() {
   }
   for (const Restorer& r : Restorers()) b.Method(r.name, [&r](Item& it) { it.Restore(r); });
 
-  b.Method("RyokuOn", &Item::RyokuOn).Method("HyaGet", &Item::HyaGet);
   b.Method("PushButtonGStartS", &Item::PushButtonGStartS)
-      .Method("PushButtonGStart", &Item::PushButtonGStart)
-      .Method("PushButtonSaisyoF", &Item::PushButtonSaisyoF)
-      .Method("PushButtonSBack", &Item::PushButtonSBack)
       .Method("PushButtonSaku", &Item::PushButtonSaku)
-      .Method("PushButtonSOpOne", &Item::PushButtonSOpOne)
-      .Method("PushButtonSOpTwo", &Item::PushButtonSOpTwo)
-      .Method("PushButtonSOpThree", &Item::PushButtonSOpThree)
-      .Method("PushButtonSOpFour", &Item::PushButtonSOpFour)
-      .Method("PushButtonSOpFive", &Item::PushButtonSOpFive)
-      .Method("PushButtonSOpSix", &Item::PushButtonSOpSix)
-      .Method("PushButtonSOpSeven", &Item::PushButtonSOpSeven)
-      .Method("Sta", &Item::Sta)
-      .Method("Ara", &Item::Ara)
-      .Method("Con", &Item::Con)
-      .Method("ConH", &Item::ConH)
-      .Method("TitB", &Item::TitB)
-      .Method("SHana", &Item::SHana)
-      .Method("SHanaNi", &Item::SHanaNi)
-      .Method("SHanaSan", &Item::SHanaSan)
-      .Method("SHanaYon", &Item::SHanaYon)
-      .Method("SHanaGo", &Item::SHanaGo)
-      .Method("SHanaRoku", &Item::SHanaRoku)
-      .Method("SHanaNana", &Item::SHanaNana);
+      .Method("TitB", &Item::TitB);
   return b.Build();
 }
 
@@ -195,15 +173,6 @@ void Item::PushButtonSaku() {
     if (f.field != &Item::doesHaveSaisyo) Store().Remove(f.key);
 }
 
-// ---- Called by locks --------------------------------------------------------------------
-
-void Item::RyokuOn() {
-  i = 0;
-  doesHaveRyokuQ = true;
-  Store().Save("doesHaveRyokuQ", true);
-  Store().Save("doesHaveConSta", true);
-}
-
 // Item's own view moves: the strip jumps to the telephone (view 56), the game stand (view 72)
 // and the safe (view 89) without touching any back arrow.
 void Item::DisplayWall3() { SetLocalOffset(Ref("panelWalls"), -25500, 0, 0); }
@@ -217,14 +186,6 @@ void Item::Action(const std::string& name) {
   SequencedBehaviour::Action(name);
 }
 
-void Item::HyaGet() {
-  DisplayWall5();
-  Apply("-White +ShutterD +KinkoK +BlackOne +HyaI +HyaDis");
-  i = 0;
-  doesHaveHya = true;
-  PlaySound("se");
-  Store().Save("doesHaveHya", true);
-}
 
 // ---- Title ------------------------------------------------------------------------------
 
@@ -238,128 +199,25 @@ void Item::PushButtonGStartS() {
   Store().Save("doesHaveSaisyo", true);
 }
 
-void Item::PushButtonGStart() {
-  SetShown("WhiteOp", true);
-  SetShown("Saisyo", false);
-  CallLater("Sta", 1.4);
-}
 
-void Item::PushButtonSaisyoF() { SetShown("Saisyo", false); }
 
-void Item::Sta() {
-  SetShown("Title", false);
-  SetShown("SOpning", true);
-  CallLater("Ara", 2.6);
-}
 
-void Item::Ara() {
-  SetShown("InterstiAd", true);
-  SetShown("WhiteOp", false);
-  CallLater("SHana", 1.5);
-}
 
-void Item::Con() {
-  SetShown("Title", false);
-  CallLater("ConH", 2.6);
-}
 
-void Item::ConH() {
-  SetShown("InterstiAd", true);
-  SetShown("AdBanner", true);
-  SetShown("WhiteOp", false);
-}
-
-void Item::PushButtonSBack() {
-  SetShown("White", true);
-  CallLater("TitB", 1.5);
-}
 
 void Item::TitB() { OpenScene("Street"); }
 
-// ---- Opening story ----------------------------------------------------------------------
-// Pages advance by taps, pictures by time; while a picture is up the dialogue box is hidden,
-// so no page can be tapped out of turn.
 
-void Item::SHana() {
-  SetShown("SKaiwa", true);
-  SetShown("SOne", true);
-}
 
-void Item::PushButtonSOpOne() {
-  SetShown("SOne", false);
-  SetShown("STwo", true);
-  PlaySound("se10");
-}
 
-void Item::PushButtonSOpTwo() {
-  SetShown("STwo", false);
-  SetShown("SThree", true);
-  PlaySound("se10");
-}
 
-void Item::PushButtonSOpThree() {
-  SetShown("SThree", false);
-  SetShown("SFour", true);
-  PlaySound("se10");
-}
 
-void Item::PushButtonSOpFour() {
-  SetShown("SFour", false);
-  SetShown("SFive", true);
-  PlaySound("se10");
-}
 
-void Item::PushButtonSOpFive() {
-  SetShown("SFive", false);
-  SetShown("SKaiwa", false);
-  SetShown("GMOne", true);
-  CallLater("SHanaNi", 3);
-  PlaySound("se10");
-}
 
-void Item::SHanaNi() {
-  SetShown("SKaiwa", true);
-  SetShown("GMOne", false);
-  SetShown("SSix", true);
-}
 
-void Item::PushButtonSOpSix() {
-  SetShown("SSix", false);
-  SetShown("SKaiwa", false);
-  SetShown("GME", true);
-  CallLater("SHanaSan", 2);
-  PlaySound("se10");
-}
 
-void Item::SHanaSan() {
-  SetShown("SKaiwa", true);
-  SetShown("SSeven", true);
-}
 
-void Item::PushButtonSOpSeven() {
-  SetShown("SSeven", false);
-  SetShown("SKaiwa", false);
-  SetShown("GMTwo", true);
-  CallLater("SHanaYon", 2.5);
-  PlaySound("se10");
-}
 
-void Item::SHanaYon() {
-  SetShown("GMThree", true);
-  CallLater("SHanaGo", 2);
-}
 
-void Item::SHanaGo() {
-  SetShown("WhiteOp", true);
-  CallLater("SHanaRoku", 1.4);
-}
 
-void Item::SHanaRoku() {
-  SetShown("SOpning", false);
-  CallLater("SHanaNana", 2.6);
-}
 
-void Item::SHanaNana() {
-  SetShown("WhiteOp", false);
-  SetShown("AdBanner", true);
-}

@@ -78,24 +78,8 @@ class Item : public SequencedBehaviour {
 
   // Title.
   void PushButtonGStartS();
-  void PushButtonGStart();
-  void PushButtonSaisyoF();
-  void PushButtonSBack();
   void PushButtonSaku();
 
-  // Called by the phone-box lock the moment its code is right.
-  void RyokuOn();
-  // Called by the lock on the box on the safe at the end of its opening: the coin is handed over.
-  void HyaGet();
-
-  // Opening story pages.
-  void PushButtonSOpOne();
-  void PushButtonSOpTwo();
-  void PushButtonSOpThree();
-  void PushButtonSOpFour();
-  void PushButtonSOpFive();
-  void PushButtonSOpSix();
-  void PushButtonSOpSeven();
 
  private:
 #define ITEM_DECLARE_SELECTION(stem) bool doesHave##stem##S = false;
@@ -112,17 +96,6 @@ class Item : public SequencedBehaviour {
   // Shows (+Name) and hides (-Name) objects in the order written.
   void Apply(const char* writes);
 
-  // Delayed steps.
-  void Sta();
-  void Ara();
-  void Con();
-  void ConH();
+  // Delayed steps written in C++ (the others are rows).
   void TitB();
-  void SHana();
-  void SHanaNi();
-  void SHanaSan();
-  void SHanaYon();
-  void SHanaGo();
-  void SHanaRoku();
-  void SHanaNana();
 };

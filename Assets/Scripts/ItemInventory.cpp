@@ -43,6 +43,39 @@ const std::vector<Item::Family>& Item::Families() {
 
 const std::vector<Item::Row>& Item::ItemRows() {
   static const std::vector<Row> rows = {
+      // The title: confirm or cancel a new game, the fades into the opening and into play.
+      {"PushButtonGStart", "+WhiteOp -Saisyo >Sta:1.4"},
+      {"PushButtonSaisyoF", "-Saisyo"},
+      {"Sta", "-Title +SOpning >Ara:2.6"},
+      {"Ara", "+InterstiAd -WhiteOp >SHana:1.5"},
+      {"Con", "-Title >ConH:2.6"},
+      {"ConH", "+InterstiAd +AdBanner -WhiteOp"},
+      {"PushButtonSBack", "+White >TitB:1.5"},
+
+      // The opening story: pages advance by taps, pictures by time; while a picture is up the
+      // dialogue box is hidden, so no page can be tapped out of turn.
+      {"SHana", "+SKaiwa +SOne"},
+      {"PushButtonSOpOne", "-SOne +STwo ~se10"},
+      {"PushButtonSOpTwo", "-STwo +SThree ~se10"},
+      {"PushButtonSOpThree", "-SThree +SFour ~se10"},
+      {"PushButtonSOpFour", "-SFour +SFive ~se10"},
+      {"PushButtonSOpFive", "-SFive -SKaiwa +GMOne >SHanaNi:3 ~se10"},
+      {"SHanaNi", "+SKaiwa -GMOne +SSix"},
+      {"PushButtonSOpSix", "-SSix -SKaiwa +GME >SHanaSan:2 ~se10"},
+      {"SHanaSan", "+SKaiwa +SSeven"},
+      {"PushButtonSOpSeven", "-SSeven -SKaiwa +GMTwo >SHanaYon:2.5 ~se10"},
+      {"SHanaYon", "+GMThree >SHanaGo:2"},
+      {"SHanaGo", "+WhiteOp >SHanaRoku:1.4"},
+      {"SHanaRoku", "-SOpning >SHanaNana:2.6"},
+      {"SHanaNana", "-WhiteOp +AdBanner"},
+
+      // Called by the phone-box lock the moment its code is right.
+      {"RyokuOn", "int:i=0 set:doesHaveRyokuQ save:doesHaveRyokuQ save:doesHaveConSta"},
+      // Called by the lock on the box on the safe at the end of its opening: the strip jumps to
+      // the safe and the hundred-yen coin is handed over.
+      {"HyaGet", "call:DisplayWall5 -White +ShutterD +KinkoK +BlackOne +HyaI +HyaDis int:i=0 set:doesHaveHya ~se "
+                 "save:doesHaveHya"},
+
       // The ball, the air pump and the throw.
       {"PushButtonBallKaku", "-BallM +BallKaku"},
       {"PushButtonBallM", "+BallM -BallKaku"},
