@@ -45,6 +45,10 @@ Ops ParseOps(std::string_view text) {
         op.arg = w.substr(dot + 1);
         break;
       }
+      case '|':
+        if (w != "||") throw std::invalid_argument("step word '" + w + "': branches are split by ||");
+        op.kind = StepOp::Otherwise;
+        break;
       case '?':
         op.kind = w.size() > 1 && w[1] == '!' ? StepOp::IfFalse : StepOp::IfTrue;
         op.name = w.substr(op.kind == StepOp::IfFalse ? 2 : 1);
@@ -85,18 +89,30 @@ void SequencedBehaviour::Action(const std::string& name) {
 }
 
 void SequencedBehaviour::Run(const Ops& ops) {
+  // Each branch runs until its end; a branch stopped by its guard hands over to the next one.
+  for (size_t at = 0; at < ops.size();) {
+    if (RunBranch(ops, at)) return;
+    while (at < ops.size() && ops[at].kind != StepOp::Otherwise) ++at;
+    if (at < ops.size()) ++at;
+  }
+}
+
+bool SequencedBehaviour::RunBranch(const Ops& ops, size_t from) {
   auto flag = [this](const std::string& name) -> bool& {
     auto it = Class().boolFields.find(name);
     if (it == Class().boolFields.end()) throw std::logic_error(Class().name + " has no bool field " + name);
     return it->second(*this);
   };
-  for (const StepOp& op : ops) {
+  for (size_t i = from; i < ops.size(); ++i) {
+    const StepOp& op = ops[i];
     switch (op.kind) {
+      case StepOp::Otherwise:
+        return true;
       case StepOp::IfTrue:
-        if (!flag(op.name)) return;
+        if (!flag(op.name)) return false;
         break;
       case StepOp::IfFalse:
-        if (flag(op.name)) return;
+        if (flag(op.name)) return false;
         break;
       case StepOp::SetFlag:
         flag(op.name) = true;
@@ -139,4 +155,5 @@ void SequencedBehaviour::Run(const Ops& ops) {
         break;
     }
   }
+  return true;
 }

@@ -17,9 +17,11 @@
 //   set:flag         clear:flag       set a bool field true / false
 //   int:i=0          set an int field              save:key     save key as true in the store
 //   call:Name        run the behaviour's own action Name (a private operation, not a handler)
+//   A || B           two branches: when A stops at its first guard, B runs instead
 // Everything runs in the order written.
 struct StepOp {
-  enum Kind { Show, Hide, Later, Sound, Log, Call, MoveTo, IfTrue, IfFalse, SetFlag, ClearFlag, SetInt, Save, Action } kind;
+  enum Kind { Show, Hide, Later, Sound, Log, Call, MoveTo, IfTrue, IfFalse, SetFlag, ClearFlag, SetInt, Save, Action,
+              Otherwise } kind;
   std::string name;  // object, step, clip, text or behaviour field
   std::string arg;   // method of a Call
   double number = 0;
@@ -35,6 +37,8 @@ std::set<std::string> ObjectsOf(const Ops& ops);
 class SequencedBehaviour : public eng::Behaviour {
  protected:
   void Run(const Ops& ops);
+  // Runs ops from `from` to the end of its branch; false when a guard stopped it.
+  bool RunBranch(const Ops& ops, size_t from);
   // The private operations `call:` reaches; none by default.
   virtual void Action(const std::string& name);
 };
