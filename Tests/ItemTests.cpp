@@ -1,6 +1,7 @@
 // The inventory and the first half of the story, played by taps in the real scene.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -9,12 +10,6 @@
 #include "TestGame.h"
 
 namespace {
-
-std::string Repeat(const std::string& line, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += line + "\n";
-  return s;
-}
 
 // Every object a continue writes: what the live game shows of them must be what a continue
 // from its store shows.
@@ -82,6 +77,7 @@ TEST(Inventory, EveryItemFollowsTheSharedPattern) {
       call("PushButton" + x + "Get");
       EXPECT_EQ(g.Int("i"), 0);
       EXPECT_TRUE(g.store().Load("doesHave" + x));
+      g.Play("wait 5\n");  // a take with a sequence (the cork) hands the item over at its end
       g.store().Remove("doesHave" + x);
       g.audio().ClearPlayed();
       call("PushButton" + x + "Get");
@@ -120,76 +116,58 @@ TEST(Inventory, ThePowerCutTakesTenSeconds) {
          "expect hidden White\nexpect shown SusiIn\nexpect shown OmaturiD\n");
 }
 
-// New game to the scissors, by taps: the store after each step, and a continue from it at
-// every step showing what the live game shows.
-TEST(Playthrough, FirstHalfByTaps) {
-  TestGame g;
-  struct Step {
-    std::string name, script;
-    std::vector<const char*> stored;
-  };
-  const std::vector<Step> steps = {
-      {"new game",
-       "press PushButtonGStartS\nwait 5.5\n" + Repeat("press PushButtonSOpOne\npress PushButtonSOpTwo\n"
-                                                       "press PushButtonSOpThree\npress PushButtonSOpFour\n"
-                                                       "press PushButtonSOpFive\nwait 3\npress PushButtonSOpSix\n"
-                                                       "wait 2\npress PushButtonSOpSeven\nwait 8.6",
-                                                       1),
-       {"doesHaveSaisyo"}},
-      {"ball", PathTo(22) + "press OmotyaQ.PushButtonPink\npress OmotyaQ.PushButtonYellow\npress OmotyaQ.PushButtonRed\n"
-                            "press OmotyaQ.PushButtonBlue\npress OmotyaQ.PushButtonWhite\nwait 3.2\ntap BallPick\n"
-                            "tap BallClose\n" + Home(22),
-       {"doesHaveBall", "doesHaveConSta"}},
-      {"pump", PathTo(28) + Repeat("press TongQ.PushButtonLamp1", 1) + Repeat("press TongQ.PushButtonLamp3", 1) +
-                   Repeat("press TongQ.PushButtonLamp5", 2) + Repeat("press TongQ.PushButtonLamp6", 1) +
-                   "wait 2.1\ntap IrePick\ntap IreClose\n" + Home(28),
-       {"doesHaveIre"}},
-      {"pumped", "tap IreI\ntap BallLook\ntap BallUse\nwait 1.1\ntap BallKClose\n", {"doesHaveBallK"}},
-      {"throw", PathTo(58) + "tap BallKI\ntap CanStack\nwait 5.1\ntap JyuClose\n" + Home(58), {"doesHaveJyu"}},
-      {"phone lock", PathTo(60) + Repeat("press DRyokuQ.PushButtonLamp1", 4) + Repeat("press DRyokuQ.PushButtonLamp2", 1) +
-                         Repeat("press DRyokuQ.PushButtonLamp4", 2) + Repeat("press DRyokuQ.PushButtonLamp5", 3) +
-                         "wait 3.6\n" + Home(60),
-       {"doesHaveRyokuQ"}},
-      {"power cut", PathTo(56) + "tap JyuI\ntap JyuIre\nwait 10.1\n" + Home(56), {"doesHaveJyuOn"}},
-      {"cable", PathTo(75) + Repeat("press SushiQ.PushButtonLamp1", 3) + Repeat("press SushiQ.PushButtonLamp2", 2) +
-                    Repeat("press SushiQ.PushButtonLamp3", 6) + "wait 2.1\ntap SenPick\ntap SenClose\n" + Home(75),
-       {"doesHaveSen"}},
-      {"fan", PathTo(13) + "tap SenI\ntap FanPlug\nwait 3.1\n" + Home(13), {"doesHaveSenOn"}},
-      {"wire", PathTo(76) + Repeat("press SenpuQ.PushButtonLampBl", 2) + Repeat("press SenpuQ.PushButtonLampG", 3) +
-                   Repeat("press SenpuQ.PushButtonLampR", 4) + Repeat("press SenpuQ.PushButtonLampB", 1) +
-                   "press SenpuQ.PushButtonSeikai\nwait 2.1\ntap HariPick\ntap HariClose\n" + Home(76),
-       {"doesHaveHari"}},
-      {"string", PathTo(49) + Repeat("press NeziQ.PushButtonLamp1", 7) + Repeat("press NeziQ.PushButtonLamp2", 5) +
-                     Repeat("press NeziQ.PushButtonLamp3", 8) + Repeat("press NeziQ.PushButtonLamp4", 3) +
-                     "wait 2.1\ntap HimoPick\ntap HimoClose\n" + Home(49),
-       {"doesHaveHimo"}},
-      {"toothpick", PathTo(51) + Repeat("press UraQ.PushButtonLamp1", 1) + Repeat("press UraQ.PushButtonLamp2", 9) +
-                        Repeat("press UraQ.PushButtonLamp3", 7) + "wait 2.1\ntap TumaPick\ntap TumaClose\n" + Home(51),
-       {"doesHaveTuma"}},
-      {"fishing string", "tap HariI\ntap HimoLook\ntap HimoUse\ntap TuriClose\n", {"doesHaveTuri"}},
-      {"yo-yo", PathTo(59) + "tap TuriI\ntap YoyoPool\nwait 3.1\ntap YoyoClose\n" + Home(59), {"doesHaveYoyo"}},
-      {"shutter key", "tap TumaI\ntap YoyoLook\ntap YoyoUse\nwait 1.6\ntap SKeyClose\n", {"doesHaveSKey"}},
-      {"shutter", PathTo(87) + "tap SKeyI\ntap ShutterLock\nwait 4.6\n", {"doesHaveSKeyOn"}},
-      {"coin", "tap CoinPick\ntap CoinClose\n" + Home(87), {"doesHaveCoin"}},
-      {"game machine", PathTo(72) + "tap CoinI\ntap CoinSlot\nwait 1.6\n" + Home(72), {"doesHaveCoinOn"}},
-      {"toy bread", PathTo(97) + Repeat("press MenuQ.PushButtonLamp1", 2) + Repeat("press MenuQ.PushButtonLamp2", 9) +
-                        Repeat("press MenuQ.PushButtonLamp3", 10) + Repeat("press MenuQ.PushButtonLamp4", 8) +
-                        "wait 5.6\ntap PanPick\nexpect view 72\ntap PanClose\n" + Home(72),
-       {"doesHavePan"}},
-      {"bread box", PathTo(27) + "tap PanI\ntap BreadHole\nwait 3.1\n", {"doesHavePanOn"}},
-      {"battery", "tap DenPick\ntap DenClose\n" + Home(27), {"doesHaveDen"}},
-      {"robot", PathTo(88) + "tap DenI\ntap RoboSlot\nwait 6.1\n", {"doesHaveDenOn"}},
-      {"scissors", "tap HasaPick\ntap HasaClose\nexpect shown RoboQuiz\n" + Home(88), {"doesHaveHasa"}},
-      {"string cut", PathTo(8) + "tap HasaI\ntap BoxString\nwait 4.6\nexpect shown BBoxOp\n" + Home(8),
-       {"doesHaveHasaOn"}},
-  };
-  std::set<std::string> stored;
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.name);
-    ASSERT_TRUE(g.Play(s.script)) << s.name;
-    for (const char* k : s.stored) stored.insert(k);
-    for (const Item::Flag& f : Item::ProgressFlags())
-      EXPECT_EQ(g.store().Exists(f.key), stored.count(f.key) == 1) << f.key << " after " << s.name;
-    ExpectContinueMatches(g, s.name);
+// The whole story from a new game to the wallet, by taps, as the committed script plays it: the
+// store after every step holds exactly the keys the steps so far saved, and a continue from it
+// shows what the live game shows.
+TEST(Playthrough, TheStoryByTaps) {
+  std::ifstream in(std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script");
+  ASSERT_TRUE(in) << "Tests/scripts/story.script";
+  std::vector<std::pair<std::string, std::string>> steps;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# step ", 0) == 0)
+      steps.push_back({line.substr(7), ""});
+    else if (!steps.empty() && line.rfind("screenshot", 0) != 0)
+      steps.back().second += line + "\n";
   }
+  ASSERT_GE(steps.size(), 40u);
+  TestGame g;
+  std::set<std::string> stored;
+  for (const auto& [name, script] : steps) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(g.Play(script)) << name;
+    std::istringstream lines(script);
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("expect stored ", 0) == 0) stored.insert(l.substr(14, l.find(' ', 14) - 14));
+    for (const Item::Flag& f : Item::ProgressFlags())
+      EXPECT_EQ(g.store().Exists(f.key), stored.count(f.key) == 1) << f.key << " after " << name;
+    // Giving the wallet saves nothing: a continue after it brings the wallet back, by design.
+    if (name != "the boy") ExpectContinueMatches(g, name);
+  }
+  g.Play("wait 0.1\n");
+  EXPECT_EQ(g.audio().Music(), "ebgm") << "the ending music plays once the boy has his wallet";
+}
+
+TEST(Inventory, TheNotepadsFirstPageColoursOnlyWithThePencil) {
+  TestGame g;
+  g.ContinueWith({"doesHaveConSta", "doesHavePaper", "doesHaveIro"});
+  g.Play("tap PaperLook\ntap PaperTabTwo\nexpect shown PaperTwo\ntap PaperTabOne\nexpect shown PaperOne\n"
+         "expect hidden PaperTwo\ntap PaperTabTwo\ntap IroI\ntap PaperTabOne\nexpect shown PaperTwo\n"
+         "expect shown IroQuiz\nexpect stored doesHaveIroOn true\nexpect flag doesHaveIroS false\nexpect hidden IroI\n"
+         "tap PaperTabOne\nexpect shown PaperKan\nexpect hidden PaperM\n");
+}
+
+TEST(Inventory, TheBoyTalksWithoutTheWalletAndTakesItWhenItIsSelected) {
+  TestGame g;
+  g.ContinueWith({"doesHaveConSta", "doesHaveSai"});
+  g.Play(PathTo(73));
+  g.audio().ClearPlayed();
+  g.Play("tap Boy\nexpect shown SyoKai\nexpect shown SyoOne\ntap SyoOne\nexpect shown SyoTwo\ntap SyoTwo\n"
+         "expect hidden SyoKai\ntap Boy\nexpect shown SyoOne\nexpect hidden SyoTwo\n");
+  EXPECT_EQ(g.audio().Count("se10"), 4);
+  size_t keys = g.store().Values().size();
+  g.audio().ClearPlayed();
+  g.Play("tap SaiI\ntap Boy\nexpect shown SyoTwoKai\nexpect hidden SaiI\nexpect hidden BlackOne\nexpect shown EBGM\n"
+         "expect hidden BGM\nexpect flag doesHaveSaiS false\n");
+  EXPECT_EQ(g.audio().Played(), std::vector<std::string>{"se1"}) << "only the select sounds; the hand-over is silent";
+  EXPECT_EQ(g.store().Values().size(), keys) << "giving the wallet saves nothing";
 }

@@ -173,13 +173,15 @@ void Item::PushButtonSaku() {
     if (f.field != &Item::doesHaveSaisyo) Store().Remove(f.key);
 }
 
-// Item's own view moves: the strip jumps to the telephone (view 56), the game stand (view 72)
-// and the safe (view 89) without touching any back arrow.
+// Item's own view moves: the strip jumps to the vending machine (view 4), the telephone
+// (view 56), the game stand (view 72) and the safe (view 89) without touching any back arrow.
+void Item::DisplayWall2() { SetLocalOffset(Ref("panelWalls"), 4500, 0, 0); }
 void Item::DisplayWall3() { SetLocalOffset(Ref("panelWalls"), -25500, 0, 0); }
 void Item::DisplayWall4() { SetLocalOffset(Ref("panelWalls"), -49500, 0, 0); }
 void Item::DisplayWall5() { SetLocalOffset(Ref("panelWalls"), -75000, 0, 0); }
 
 void Item::Action(const std::string& name) {
+  if (name == "DisplayWall2") return DisplayWall2();
   if (name == "DisplayWall3") return DisplayWall3();
   if (name == "DisplayWall4") return DisplayWall4();
   if (name == "DisplayWall5") return DisplayWall5();

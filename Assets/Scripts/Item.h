@@ -87,6 +87,7 @@ class Item : public SequencedBehaviour {
 #undef ITEM_DECLARE_SELECTION
   int wallNo = 0;
 
+  void DisplayWall2();
   void DisplayWall3();
   void DisplayWall4();
   void DisplayWall5();

@@ -21,21 +21,21 @@ const std::vector<Item::Family>& Item::Families() {
       {"Den", 1, {}, true, {}},
       {"Hasa", 1, {"MKey", "Sya"}, false, {}},
       {"Koru", 1, {"MKey", "Sya"}, false, {}},
-      {"MKey", 2, {"Hasa", "Koru"}, false, {}},
-      {"Sya", 2, {"Hasa", "Koru"}, false, {}},
+      {"MKey", 2, {"Hasa", "Koru"}, true, {}},
+      {"Sya", 2, {"Hasa", "Koru"}, true, {}},
       {"SyaK", 1, {}, false, {}},
       {"Paper", 3, {"OKey", "Nuri", "HKey", "Nuno", "Hya", "Water", "Iro", "TBox"}, false, {}},
-      {"OKey", 1, {"Nuri", "Paper"}, false, {}},
-      {"Nuri", 2, {"OKey", "Paper"}, false, {}},
+      {"OKey", 1, {"Nuri", "Paper"}, true, {}},
+      {"Nuri", 2, {"OKey", "Paper"}, true, {}},
       {"HKey", 1, {"Paper"}, false, {}},
-      {"Nuno", 1, {"Paper", "TBox"}, false, {}},
+      {"Nuno", 1, {"Paper", "TBox"}, true, {}},
       {"Hya", 1, {"Paper", "TBox"}, false, {}},
       {"Water", 1, {"Paper", "TBox"}, false, {}},
-      {"Iro", 1, {"Paper", "TBox"}, false, {}},
+      {"Iro", 1, {"Paper", "TBox"}, true, {}},
       {"Scop", 1, {"TBox"}, false, {}},
-      {"TBox", 2, {"Nuno", "Hya", "Water", "Iro", "Paper", "Scop", "TKey"}, false,
+      {"TBox", 2, {"Nuno", "Hya", "Water", "Iro", "Paper", "Scop", "TKey"}, true,
        {"Paper", "Nuno", "Hya", "Water", "Iro", "Scop", "TKey"}},
-      {"TKey", 1, {"TBox"}, false, {}},
+      {"TKey", 1, {"TBox"}, true, {}},
       {"Sai", 1, {}, false, {}},
   };
   return families;
@@ -162,6 +162,89 @@ const std::vector<Item::Row>& Item::ItemRows() {
       {"HaIti", "+HasaKiri >HaNi:1.5 ~se21"},
       {"HaNi", "+BBoxMae >HaSan:1.5"},
       {"HaSan", "-White +WoodKanD +BBoxOp ~se7"},
+
+      // The cork, the shooting-gallery key, the cork gun and the shot.
+      {"PushButtonKoruGet", "?!doesHaveKoru -WoodKanD +White +KoruUp int:i=0 >KoNi:1.5 save:doesHaveKoru"},
+      {"KoNi", "+KoruNuki >KoSan:1.5 ~se22"},
+      {"KoSan", "-White +WoodKanD +BlackOne +KoruI +KoruL +KoruDis set:doesHaveKoru ~se"},
+      {"PushButtonKoruOn", "?doesHaveKoruS int:i=0 +BlackOne -BlackTwo -KoruI -KoruS -KoruDis -SyaI -SyaS -SyaDis +SyaKI "
+                           "+SyaKDis clear:doesHaveKoruS clear:doesHaveSyaS set:doesHaveSyaK ~se save:doesHaveSyaK"},
+      {"PushButtonMKeyOn", "?doesHaveMKeyS int:i=0 -OmaturiD +OmaturiKan +White -BlackTwo -MKeyI -MKeyS -MKeyDis +MKeyOn "
+                           "clear:doesHaveMKeyS set:doesHaveMKeyOn >MaIti:1.5 ~se15 save:doesHaveMKeyOn"},
+      {"MaIti", "+MKeyR >MaNi:1.5 ~se16"},
+      {"MaNi", "+MDoorMae >MaSan:1.5"},
+      {"MaSan", "+MDoorOp >MaYon:1.5 ~se11"},
+      {"MaYon", "-White +OmaturiD +OmaturiIn"},
+      {"PushButtonSyaOn", "?doesHaveSyaS int:i=0 +BlackOne -BlackTwo -KoruI -KoruS -KoruDis -SyaI -SyaS -SyaDis +SyaKI "
+                          "+SyaKDis clear:doesHaveKoruS clear:doesHaveSyaS set:doesHaveSyaK ~se save:doesHaveSyaK"},
+      {"PushButtonSyaKOn", "?doesHaveSyaKS +SyaQuiz +MoguraQuiz -OmarutiInD +OmaturiInK +White -BlackOne -SyaKI -SyaKS "
+                           "-SyaKDis +SyaKOn int:i=0 clear:doesHaveSyaKS >SyaIti:1.5 ~se24 save:doesHavePaper"},
+      {"SyaIti", "+KoruAta >SyaSan:1.5 ~se23"},
+      {"SyaSan", "+DanRK >SyaYon:1.5 ~se23"},
+      {"SyaYon", "+DanHuta >SyaGo:1.5"},
+      {"SyaGo", "+DanHutaOp >SyaRoku:1.5 ~se7"},
+      {"SyaRoku", "-White +OmarutiInD +OmaturiDanK +BlackThree +PaperI +PaperDis set:doesHavePaper ~se"},
+
+      // The mended key and the flower shop's door, the rag and the price tag, the hundred-yen
+      // coin and the vending machine, the water and the square flower pot.
+      {"PushButtonOKeyOn", "?doesHaveOKeyS int:i=0 +BlackOne -BlackTwo -NuriI -NuriS -NuriDis -OKeyI -OKeyS -OKeyDis "
+                           "+HKeyI +HKeyDis clear:doesHaveNuriS clear:doesHaveOKeyS set:doesHaveHKey ~se save:doesHaveHKey"},
+      {"PushButtonNuriOn", "?doesHaveNuriS int:i=0 +BlackOne -BlackTwo -NuriI -NuriS -NuriDis -OKeyI -OKeyS -OKeyDis "
+                           "+HKeyI +HKeyDis clear:doesHaveNuriS clear:doesHaveOKeyS set:doesHaveHKey ~se save:doesHaveHKey"},
+      {"PushButtonHKeyOn", "?doesHaveHKeyS int:i=0 +BlockQuiz -FlowerSD +FlowerKan +White -BlackOne -HKeyI -HKeyS -HKeyDis "
+                           "+HKeyOn clear:doesHaveHKeyS set:doesHaveHKeyOn >FKaIti:1.5 ~se15 save:doesHaveHKeyOn"},
+      {"FKaIti", "+HKeyR >FKaNi:1.5 ~se16"},
+      {"FKaNi", "+FDMae >FKaSan:1.5"},
+      {"FKaSan", "+FDoorOp >FKaYon:1.5 ~se11"},
+      {"FKaYon", "-White +FlowerSD +FlowerIn"},
+      // Wiping the tag waits two seconds before its first step, and plays nothing after the tap.
+      {"PushButtonNunoOn", "?doesHaveNunoS int:i=0 +PanQuiz -PanCounterD +PanK +White -BlackOne -NunoI -NunoS -NunoDis "
+                           "+NunoOn clear:doesHaveNunoS set:doesHaveNunoOn >ZoIti:2 ~se27 save:doesHaveNunoOn"},
+      {"ZoIti", "+NehuE >ZoNi:1.5"},
+      {"ZoNi", "-White +PanCounterD +CounterK"},
+      {"PushButtonHyaOn", "?doesHaveHyaS int:i=0 -ZihanD +ZihanK +White -BlackOne -HyaI -HyaS -HyaDis +HyaOn "
+                          "clear:doesHaveHyaS >HyIti:1.5 ~se8 save:doesHaveWater"},
+      {"HyIti", "+WaterOti >HyNi:1.5 ~se28"},
+      {"HyNi", "+WaterOp >HySan:1.5"},
+      {"HySan", "call:DisplayWall2 -White +PanyaD +BlackOne +WaterI +WaterDis set:doesHaveWater ~se"},
+      {"PushButtonWaterOn", "?doesHaveWaterS int:i=0 -FlowerInD +UekiQuiz +FlowerInKan +White -BlackOne -WaterI -WaterS "
+                            "-WaterDis +WaterOn clear:doesHaveWaterS set:doesHaveWaterOn >WIti:1.5 ~se29 "
+                            "save:doesHaveWaterOn"},
+      {"WIti", "-White +FlowerInD +UekiSaku"},
+
+      // The three flowers of the flower view: each opens when tapped; leaving closes them.
+      {"PushButtonPFlower", "+White +PFLowerUe -FlowerThreeD >PFOp:0.5 ~se31"},
+      {"PFOp", "-White +FlowerThreeD +PFlowerOp"},
+      {"PushButtonYFlower", "+White +YFLowerUe -FlowerThreeD >YFOp:0.5 ~se31"},
+      {"YFOp", "-White +FlowerThreeD +YFlowerOp"},
+      {"PushButtonMFlower", "+White +MFLowerUe -FlowerThreeD >MFOp:0.5 ~se31"},
+      {"MFOp", "-White +FlowerThreeD +MFlowerOp"},
+      {"PushButtonFlowerModo", "-PFlowerOp -PFLowerUe -YFlowerOp -YFLowerUe -MFlowerOp -MFLowerUe"},
+
+      // The notepad's pages, coloured with the pencil; the shovel, the key in the soil, the
+      // treasure box and the wallet; the boy.
+      {"PushButtonPaperOne", "?doesHaveIroS -BlackOne +IroQuiz -PaperM +PaperKan -BlackOne -IroI -IroS -IroDis int:i=0 "
+                             "clear:doesHaveIroS set:doesHaveIroOn ~se26 save:doesHaveIroOn || +PaperOne -PaperTwo ~se25"},
+      {"PushButtonPaperTwo", "-PaperOne +PaperTwo ~se25"},
+      // Taking the shovel takes the notepad out of the inventory first.
+      {"PushButtonScopGet", "?!doesHaveScop -BlackThree -PaperI -PaperS -PaperDis +BlackOne +ScopI +ScopL +ScopDis "
+                            "int:i=0 clear:doesHavePaperS set:doesHaveScop ~se save:doesHaveScop"},
+      {"PushButtonScopOn", "?doesHaveScopS int:i=0 -UekiMeD +White -BlackOne -ScopI -ScopS -ScopDis +ScopOn "
+                           "clear:doesHaveScopS set:doesHaveScopOn >ScoIti:1.5 ~se30 save:doesHaveScopOn"},
+      {"ScoIti", "-White +UekiMeD +TKeyOp"},
+      {"PushButtonTKeyOn", "?doesHaveTKeyS +White -BlackOne -BlackTwo -TKeyI -TKeyS -TBoxI -TBoxS -TKeyDis -TBoxDis "
+                           "+SaiDis -TBoxO +TKeyOn int:i=0 clear:doesHaveTKeyS clear:doesHaveTBoxS >HakoIti:1.5 ~se33 "
+                           "save:doesHaveSai"},
+      {"HakoIti", "-TKeyOn +TKeyR >HakoNi:1.5 ~se34"},
+      {"HakoNi", "-TKeyR +TBoxMae >HakoSan:1.5"},
+      {"HakoSan", "-TBoxMae +TBoxOp >HakoYon:2 ~se7"},
+      {"HakoYon", "-White -TBoxOp +BlackOne +TBoxO +SaiI +SaiDis set:doesHaveSai ~se"},
+      {"PushButtonSyoKai", "-SyoOne +SyoTwo ~se10"},
+      // Giving the wallet switches to the ending music; without it, the boy talks.
+      {"PushButtonSaiOn", "?doesHaveSaiS -SaiI -SaiS -SaiDis -BlackOne -SyoKai +SyoTwoKai -SyoOne +SyoTwo -BGM +EBGM "
+                          "int:i=0 clear:doesHaveSaiS || +SyoKai +SyoOne ~se10"},
+      {"PushButtonSaiKaiOn", "?doesHaveSaiS -SaiI -SaiS -SaiDis -BlackOne -SyoKai +SyoTwoKai -BGM +EBGM int:i=0 "
+                             "clear:doesHaveSaiS || -SyoKai -SyoTwo +SyoOne ~se10"},
   };
   return rows;
 }
