@@ -23,7 +23,10 @@
 #include "UekiQ.h"
 #include "UekiQF.h"
 #include "UraQ.h"
+#include "Fade.h"
 #include "Item.h"
+#include "ReviewIos.h"
+#include "SoundOption.h"
 #include "Move.h"
 
 void RegisterGameBehaviours(eng::ClassRegistry& registry) {
@@ -53,4 +56,7 @@ void RegisterGameBehaviours(eng::ClassRegistry& registry) {
   registry.Add(BlockQ::Describe());
   registry.Add(SenpuQ::Describe());
   registry.Add(SenpuQF::Describe());
+  registry.Add(SoundOption::Describe());
+  registry.Add(Fade::Describe());
+  registry.Add(ReviewIos::Describe());
 }

@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "ItemHints.h"
 #include "ProgressStore.h"
 
 const std::vector<Item::Flag>& Item::ProgressFlags() {
@@ -104,7 +105,7 @@ std::vector<std::string> Words(const char* s) {
 const char* const kScreens[] = {"Title", "Saisyo", "WhiteOp", "White", "SOpning", "InterstiAd", "AdBanner",
                                 "BlackFour", "SKaiwa", "SOne", "STwo", "SThree", "SFour", "SFive",
                                 "SSix", "SSeven", "GMOne", "GME", "GMTwo", "GMThree", "panelWalls",
-                                "ShutterD", "HyaDis"};
+                                "ShutterD", "HyaDis", "text", "textA", "UraAnswer", "Hint", "HintA"};
 }  // namespace
 
 eng::ClassInfo Item::Describe() {
@@ -140,7 +141,10 @@ eng::ClassInfo Item::Describe() {
 
   b.Method("PushButtonGStartS", &Item::PushButtonGStartS)
       .Method("PushButtonSaku", &Item::PushButtonSaku)
-      .Method("TitB", &Item::TitB);
+      .Method("TitB", &Item::TitB)
+      .Method("PushButtonHint", &Item::PushButtonHint)
+      .Method("PushButtonAnswer", &Item::PushButtonAnswer)
+      .Method("UserChoseToWatchAd", &Item::UserChoseToWatchAd);
   return b.Build();
 }
 
@@ -208,6 +212,40 @@ void Item::PushButtonGStartS() {
 
 
 void Item::TitB() { OpenScene("Street"); }
+
+// ---- Hints and answers --------------------------------------------------------------------
+// The first step of the story not yet done picks the texts; a later step done out of order
+// never matters while an earlier one is open.
+
+namespace {
+constexpr const char* kAllDone = "財布を少年に渡そう！";
+constexpr size_t kPictureAnswerRow = 12;  // the step whose answer is a picture (0-based)
+}  // namespace
+
+const HintRow* Item::CurrentStep() {
+  for (const HintRow& row : HintRows())
+    if (!Class().boolFields.find(row.flag)->second(*this)) return &row;
+  return nullptr;
+}
+
+void Item::PushButtonHint() {
+  const HintRow* row = CurrentStep();
+  SetText(Ref("text"), row ? row->hint : kAllDone);
+}
+
+void Item::PushButtonAnswer() {
+  const HintRow* row = CurrentStep();
+  bool picture = row && static_cast<size_t>(row - HintRows().data()) == kPictureAnswerRow;
+  SetShown("UraAnswer", picture);
+  SetText(Ref("textA"), row ? row->answer : kAllDone);
+}
+
+// No advertising network answers here yet, so no ad is ever loaded: watching takes the free
+// path and shows the hint without unlocking it.
+void Item::UserChoseToWatchAd() {
+  SetShown("Hint", true);
+  SetShown("HintA", false);
+}
 
 
 

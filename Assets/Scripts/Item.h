@@ -80,6 +80,11 @@ class Item : public SequencedBehaviour {
   void PushButtonGStartS();
   void PushButtonSaku();
 
+  // Hints and answers.
+  void PushButtonHint();
+  void PushButtonAnswer();
+  void UserChoseToWatchAd();
+
 
  private:
 #define ITEM_DECLARE_SELECTION(stem) bool doesHave##stem##S = false;
@@ -93,6 +98,7 @@ class Item : public SequencedBehaviour {
   void DisplayWall5();
   void Action(const std::string& name) override;
   void Load(const Flag& flag);
+  const struct HintRow* CurrentStep();
   void Restore(const Restorer& r);
   // Shows (+Name) and hides (-Name) objects in the order written.
   void Apply(const char* writes);

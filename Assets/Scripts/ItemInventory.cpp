@@ -76,6 +76,33 @@ const std::vector<Item::Row>& Item::ItemRows() {
       {"HyaGet", "call:DisplayWall5 -White +ShutterD +KinkoK +BlackOne +HyaI +HyaDis int:i=0 set:doesHaveHya ~se "
                  "save:doesHaveHya"},
 
+      // The in-game menu and its panels; the memo pad and the map, locked until an ad is watched.
+      {"PushButtonMenu", "+MenuG -InterstiAd ~se10"},
+      {"PushButtonMenuF", "-MenuG +InterstiAd ~se3"},
+      {"PushButtonSound", "-MenuG +SoundB ~se10"},
+      {"PushButtonSoundF", "+MenuG -SoundB ~se3"},
+      {"PushButtonHome", "-MenuG +HomeB ~se10"},
+      {"PushButtonHomeF", "+MenuG -HomeB ~se3"},
+      {"PushButtonMemoO", "+MemoO ~se10"},
+      {"PushButtonMemoOF", "-MemoO +InterstiAd ~se3"},
+      {"PushButtonMemoA", "?d=1 +DrawP ~se10 || +MemoA -InterstiAd ~se10"},
+      {"PushButtonMemoAF", "-MemoA +InterstiAd ~se3"},
+      {"PushButtonMapA", "?e=1 +MapI ~se10 || +MapA -InterstiAd ~se10"},
+      {"PushButtonMapAF", "-MapA +InterstiAd ~se3"},
+      {"PushButtonMapDIcon", "+MapDIcon -MapLIcon"},
+      {"PushButtonMapDIconF", "-MapDIcon"},
+      {"PushButtonMapLIcon", "+MapLIcon -MapDIcon"},
+      {"PushButtonMapLIconF", "-MapLIcon"},
+      {"DrawOn", "int:d=1 set:doesHaveDraw save:doesHaveDraw"},
+      {"MapOn", "int:e=1 set:doesHaveMap save:doesHaveMap"},
+
+      // The hint: offered behind an ad while locked; the answer panel opens from it.
+      {"PushButtonHintKaku", "?i=1 +Hint ~se10 || +HintA -MenuG ~se10"},
+      {"PushButtonHintF", "-Hint -HintA +MenuG ~se3"},
+      {"PushButtonHintAF", "-HintA +MenuG ~se3"},
+      {"PushButtonAnwserKaku", "+AnwserB ~se3"},
+      {"PushButtonAnwserKakuF", "-AnwserB ~se3"},
+
       // The ball, the air pump and the throw.
       {"PushButtonBallKaku", "-BallM +BallKaku"},
       {"PushButtonBallM", "+BallM -BallKaku"},

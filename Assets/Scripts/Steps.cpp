@@ -50,6 +50,12 @@ Ops ParseOps(std::string_view text) {
         op.kind = StepOp::Otherwise;
         break;
       case '?':
+        if (size_t eq = w.find('='); eq != std::string::npos) {
+          op.kind = StepOp::IfInt;
+          op.name = w.substr(1, eq - 1);
+          op.number = std::strtod(w.c_str() + eq + 1, nullptr);
+          break;
+        }
         op.kind = w.size() > 1 && w[1] == '!' ? StepOp::IfFalse : StepOp::IfTrue;
         op.name = w.substr(op.kind == StepOp::IfFalse ? 2 : 1);
         break;
@@ -120,6 +126,12 @@ bool SequencedBehaviour::RunBranch(const Ops& ops, size_t from) {
       case StepOp::ClearFlag:
         flag(op.name) = false;
         break;
+      case StepOp::IfInt: {
+        auto it = Class().intFields.find(op.name);
+        if (it == Class().intFields.end()) throw std::logic_error(Class().name + " has no int field " + op.name);
+        if (it->second(*this) != static_cast<int>(op.number)) return false;
+        break;
+      }
       case StepOp::SetInt: {
         auto it = Class().intFields.find(op.name);
         if (it == Class().intFields.end()) throw std::logic_error(Class().name + " has no int field " + op.name);

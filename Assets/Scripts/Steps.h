@@ -14,6 +14,7 @@
 //   log:true         write "true" to the log            !item.HyaGet call a method of a behaviour field
 //   @panelWalls:X    move the object field to local offset (X, 0, 0)
 //   ?flag  ?!flag    go on only if the bool field is true / false (else stop here)
+//   ?d=1             go on only if the int field holds that value
 //   set:flag         clear:flag       set a bool field true / false
 //   int:i=0          set an int field              save:key     save key as true in the store
 //   call:Name        run the behaviour's own action Name (a private operation, not a handler)
@@ -21,7 +22,7 @@
 // Everything runs in the order written.
 struct StepOp {
   enum Kind { Show, Hide, Later, Sound, Log, Call, MoveTo, IfTrue, IfFalse, SetFlag, ClearFlag, SetInt, Save, Action,
-              Otherwise } kind;
+              Otherwise, IfInt } kind;
   std::string name;  // object, step, clip, text or behaviour field
   std::string arg;   // method of a Call
   double number = 0;

@@ -21,6 +21,8 @@ struct ClassInfo {
   std::string name;
   std::function<std::unique_ptr<Behaviour>()> create;
   std::map<std::string, std::function<void(Behaviour&)>, std::less<>> methods;
+  // Methods that take a value: what a slider calls as it moves.
+  std::map<std::string, std::function<void(Behaviour&, float)>, std::less<>> valueMethods;
   std::vector<std::string> objectFields;
   std::vector<std::string> clipFields;
   std::map<std::string, std::function<bool&(Behaviour&)>, std::less<>> boolFields;
@@ -48,6 +50,10 @@ class ClassBuilder {
   }
   ClassBuilder& Method(std::string name, std::function<void(T&)> f) {
     info_.methods[std::move(name)] = [f = std::move(f)](Behaviour& b) { f(static_cast<T&>(b)); };
+    return *this;
+  }
+  ClassBuilder& ValueMethod(std::string name, void (T::*m)(float)) {
+    info_.valueMethods[std::move(name)] = [m](Behaviour& b, float v) { (static_cast<T&>(b).*m)(v); };
     return *this;
   }
   ClassBuilder& Object(std::string field) {
@@ -147,6 +153,8 @@ class Behaviour {
   void SetLocalOffset(SceneObject* object, float x, float y, float z);
   void SetPicture(SceneObject* image, std::string_view picture);
   void SetText(SceneObject* textObject, std::string_view text);
+  // An image's colour, components from 0 to 1; opacity above 1 draws fully opaque.
+  void SetColor(SceneObject* image, float r, float g, float b, float a);
   void OpenScene(std::string_view name);
   void SetMixerLevel(std::string_view parameter, float value);
   void Log(std::string_view message);

@@ -1,6 +1,7 @@
 #include "Runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -99,6 +100,7 @@ void Behaviour::CallLater(std::string_view m, double s) { rt_->CallLater(*this, 
 void Behaviour::SetLocalOffset(SceneObject* o, float x, float y, float z) { rt_->SetLocalOffset(o, x, y, z); }
 void Behaviour::SetPicture(SceneObject* o, std::string_view p) { rt_->SetPicture(o, p); }
 void Behaviour::SetText(SceneObject* o, std::string_view t) { rt_->SetText(o, t); }
+void Behaviour::SetColor(SceneObject* o, float r, float g, float b, float a) { rt_->SetColor(o, r, g, b, a); }
 void Behaviour::OpenScene(std::string_view n) { rt_->OpenScene(n); }
 void Behaviour::SetMixerLevel(std::string_view p, float v) { rt_->SetMixerLevel(p, v); }
 void Behaviour::Log(std::string_view m) { Logger().Write(m); }
@@ -217,6 +219,17 @@ bool Runtime::Instantiate(LoadReport* report) {
       } else if (key == "tap") {
         o->control = true;
         for (const std::string& b : Split(value, ';')) pendingTaps.push_back({o, {&spec, b}});
+      } else if (key == "slider") {
+        // slider=MIN,MAX,VALUE; its tap= bindings name value methods.
+        if (!ParseNumbers(value, &n) || n.size() != 3 || n[0] >= n[1] || n[2] < n[0] || n[2] > n[1])
+          err(spec, "slider=MIN,MAX,VALUE expected with MIN < MAX and VALUE between them, found '" + value + "'");
+        else {
+          o->slider = true;
+          o->control = true;
+          o->sliderMin = n[0];
+          o->sliderMax = n[1];
+          o->sliderValue = n[2];
+        }
       } else if (key == "block") {
         o->control = true;
         o->cover = true;
@@ -406,8 +419,9 @@ bool Runtime::Instantiate(LoadReport* report) {
                      ", found " + std::to_string(inst.size()));
       continue;
     }
-    if (!inst[0]->class_->HasMethod(method)) {
-      err(*spec, "tap=" + text + ": " + cls + " has no method " + method);
+    bool valueMethod = inst[0]->class_->valueMethods.count(method) != 0;
+    if (o->slider != valueMethod || (!o->slider && !inst[0]->class_->HasMethod(method))) {
+      err(*spec, "tap=" + text + ": " + cls + " has no " + (o->slider ? "value " : "") + "method " + method);
       continue;
     }
     o->bindings.push_back({inst[0], method, text});
@@ -420,8 +434,10 @@ bool Runtime::Instantiate(LoadReport* report) {
   scene_ = std::move(scene);
   scene_->Touch();
   musicObjects_.clear();
-  for (SceneObject* o : scene_->DrawOrder())
+  for (SceneObject* o : scene_->DrawOrder()) {
     if (!o->music.empty()) musicObjects_.push_back(o);
+    if (o->slider) PlaceKnob(o);
+  }
   ++loads_;
   return true;
 }
@@ -572,24 +588,49 @@ std::vector<SceneObject*> Runtime::ControlsBoundTo(std::string_view method) cons
 }
 
 void Runtime::Activate(SceneObject* control) {
-  if (!control) return;
+  if (!control || control->slider) return;
   for (const Binding& b : control->bindings) {
     auto it = b.target->class_->methods.find(b.method);
     it->second(*b.target);
   }
 }
 
+void Runtime::PlaceKnob(SceneObject* slider) {
+  if (slider->children.empty()) return;
+  SceneObject* knob = slider->children.front();
+  float t = (slider->sliderValue - slider->sliderMin) / (slider->sliderMax - slider->sliderMin);
+  knob->offset.x = slider->rect.x + t * slider->rect.w - knob->rect.w / 2 - knob->rect.x;
+  scene_->Touch();
+}
+
+void Runtime::Slide(SceneObject* slider, float x) {
+  Rect r = scene_->WorldRect(slider);
+  float t = std::clamp((x - r.x) / r.w, 0.f, 1.f);
+  float value = slider->sliderMin + t * (slider->sliderMax - slider->sliderMin);
+  if (value == slider->sliderValue) return;
+  slider->sliderValue = value;
+  PlaceKnob(slider);
+  for (const Binding& b : slider->bindings) b.target->class_->valueMethods.find(b.method)->second(*b.target, value);
+}
+
 void Runtime::PointerDown(float x, float y) {
   if (paused_) return;
   pressed_ = HitTest(x, y);
+  if (pressed_ && pressed_->slider) Slide(pressed_, x);
 }
 
-void Runtime::PointerMove(float /*x*/, float /*y*/) {
-  // Nothing in the scene follows a moving finger yet; a tap is decided on release.
+void Runtime::PointerMove(float x, float /*y*/) {
+  // A slider follows the finger that pressed it, even off its rectangle; nothing else moves.
+  if (!paused_ && pressed_ && pressed_->slider && scene_->IsShown(pressed_)) Slide(pressed_, x);
 }
 
 void Runtime::PointerUp(float x, float y) {
   if (paused_) return;
+  if (pressed_ && pressed_->slider) {
+    if (scene_->IsShown(pressed_)) Slide(pressed_, x);
+    pressed_ = nullptr;
+    return;
+  }
   SceneObject* hit = HitTest(x, y);
   SceneObject* pressed = pressed_;
   pressed_ = nullptr;
@@ -711,6 +752,17 @@ void Runtime::SetText(SceneObject* o, std::string_view text) {
   o->hasText = true;
   o->text = std::string(text);
   scene_->Touch();
+}
+
+void Runtime::SetColor(SceneObject* o, float r, float g, float b, float a) {
+  if (!o) return Fault("SetColor on an object field that resolved to nothing");
+  auto byte = [](float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  Color c{byte(r), byte(g), byte(b), byte(a)};
+  if (!o->hasColor || !(o->color == c)) {
+    o->hasColor = true;
+    o->color = c;
+    scene_->Touch();
+  }
 }
 
 void Runtime::OpenScene(std::string_view name) {

@@ -72,6 +72,7 @@ class Runtime {
   void SetLocalOffset(SceneObject* o, float x, float y, float z);
   void SetPicture(SceneObject* o, std::string_view picture);
   void SetText(SceneObject* o, std::string_view text);
+  void SetColor(SceneObject* o, float r, float g, float b, float a);
   void OpenScene(std::string_view name);
   void SetMixerLevel(std::string_view parameter, float value);
   void Fault(std::string message);
@@ -79,6 +80,8 @@ class Runtime {
  private:
   bool Instantiate(LoadReport* report);
   void RunStarts();
+  void PlaceKnob(SceneObject* slider);
+  void Slide(SceneObject* slider, float x);
   void RunStep(const Scheduler::Step& step);
   void UpdateMusic();
   template <class Field>

@@ -54,6 +54,11 @@ struct SceneObject {
   bool covering = false; // its controls are meant to lie over others (a live lock over its twin)
   std::vector<Binding> bindings;
 
+  // A slider: dragging along its rectangle sets a value between min and max, moves its knob
+  // (its first child) and calls its bindings' value methods with the new value.
+  bool slider = false;
+  float sliderMin = 0, sliderMax = 1, sliderValue = 0;
+
   std::string music;  // clip name of a loop that plays while this object is shown
 
   std::vector<Behaviour*> behaviours;

@@ -159,6 +159,7 @@ bool SdlWindow::Pump(double seconds) {
   Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(std::max(0.0, seconds) * freq);
   // A script's zero wait still shows what its taps changed.
   bool once = true;
+  const double clockAtStart = rt_.Now();
   while (running_ && (seconds < 0 || once || SDL_GetPerformanceCounter() < until)) {
     once = false;
     SDL_Event e;
@@ -178,6 +179,13 @@ bool SdlWindow::Pump(double seconds) {
     }
     if (exposed_ || rt_.GetScene().version != drawn_) Present();
     if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
+  }
+  // A scripted wait advances the game by exactly what it asks, as headless play does, so a script
+  // behaves the same in the window; real time only decides how long it takes to watch.
+  if (seconds > 0 && running_ && rt_.Now() < clockAtStart + seconds) {
+    rt_.Frame(clockAtStart + seconds - rt_.Now());
+    last_ = SDL_GetPerformanceCounter();
+    if (rt_.GetScene().version != drawn_) Present();
   }
   return running_;
 }

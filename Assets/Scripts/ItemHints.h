@@ -1,0 +1,13 @@
+#pragma once
+#include <vector>
+
+// One step of the story for the hint and answer panels: the first row whose flag is still false
+// gives the texts shown.
+struct HintRow {
+  const char* flag;    // the progress flag that marks the step done
+  const char* hint;    // what the hint panel says
+  const char* answer;  // what the answer panel says ("" where a picture is shown instead)
+};
+
+// The 43 steps in story order.
+const std::vector<HintRow>& HintRows();
