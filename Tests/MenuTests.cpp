@@ -1,0 +1,129 @@
+// The in-game menu and its panels, the hints and answers, the sound sliders, the map and the
+// white fade, played through the real scene.
+#include <gtest/gtest.h>
+
+#include "Item.h"
+#include "ItemHints.h"
+#include "TestGame.h"
+
+namespace {
+
+size_t RowOf(const char* flag) {
+  for (size_t i = 0; i < HintRows().size(); ++i)
+    if (std::string(HintRows()[i].flag) == flag) return i;
+  return HintRows().size();
+}
+
+}  // namespace
+
+TEST(Menu, OpensAndClosesItsPanelsOverPlay) {
+  TestGame g;
+  g.ContinueWith({});
+  g.Play("expect shown InterstiAd\ntap MenuButton\nexpect shown MenuG\nexpect hidden InterstiAd\n"
+         "tap MenuSoundButton\nexpect shown SoundB\nexpect hidden MenuG\ntap SoundClose\nexpect shown MenuG\n"
+         "tap MenuHomeButton\nexpect shown HomeB\nback\nexpect shown MenuG\nback\nexpect hidden MenuG\n"
+         "expect shown InterstiAd\n");
+}
+
+TEST(Hints, TheFirstOpenStepOfTheStoryPicksTheHintAndTheAnswer) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> done;
+    size_t row;  // HintRows().size() for "everything done"
+  };
+  std::vector<const char*> firstSix;
+  for (size_t i = 0; i < 6; ++i) firstSix.push_back(HintRows()[i].flag);
+  std::vector<const char*> sixAndMore = firstSix;
+  sixAndMore.insert(sixAndMore.end(), {"doesHaveDen", "doesHaveHasa", "doesHaveSai"});
+  std::vector<const char*> all;
+  for (const HintRow& r : HintRows()) all.push_back(r.flag);
+  std::vector<const char*> beforeTuma;
+  for (size_t i = 0; i < RowOf("doesHaveTuma"); ++i) beforeTuma.push_back(HintRows()[i].flag);
+  const std::vector<Case> cases = {
+      {"a new game", {}, 0},
+      {"the phone box solved first", {"doesHaveRyokuQ", "doesHaveJyuOn"}, 0},
+      {"six steps done, later ones too", sixAndMore, 6},
+      {"up to the toothpick", beforeTuma, RowOf("doesHaveTuma")},
+      {"everything done", all, HintRows().size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame g;
+    g.ContinueWith({});
+    for (const char* f : c.done) *g.rt().BoolField(f) = true;
+    g.Play("tap MenuButton\ntap MenuHintButton\nexpect shown HintA\nexpect hidden MenuG\ntap HintAWatch\n"
+           "expect shown Hint\nexpect hidden HintA\ntap HintAnswer\nexpect shown AnwserB\n");
+    std::string hint = c.row < HintRows().size() ? HintRows()[c.row].hint : "財布を少年に渡そう！";
+    std::string answer = c.row < HintRows().size() ? HintRows()[c.row].answer : "財布を少年に渡そう！";
+    EXPECT_EQ(g.rt().GetScene().Find("text")->text, hint);
+    EXPECT_EQ(g.rt().GetScene().Find("textA")->text, answer);
+    EXPECT_EQ(g.Shown("UraAnswer"), c.row == RowOf("doesHaveTuma")) << "only the toothpick's answer is a picture";
+    EXPECT_EQ(g.Int("i"), 0) << "the free path unlocks nothing";
+    g.Play("tap AnswerClose\ntap HintClose\nexpect shown MenuG\n");
+  }
+  EXPECT_EQ(std::string(HintRows()[0].answer), "答え:ピンク、黄、赤、青、白の順に押す");
+}
+
+TEST(Hints, AnUnlockedHintOpensOverTheMenuUntilTheNextProgress) {
+  TestGame g;
+  g.ContinueWith({});
+  *g.rt().IntField("i") = 1;
+  g.Play("tap MenuButton\ntap MenuHintButton\nexpect shown Hint\nexpect shown MenuG\nexpect hidden HintA\n"
+         "tap HintClose\ntap MenuClose\n" + PathTo(22) +
+         "press OmotyaQ.PushButtonPink\npress OmotyaQ.PushButtonYellow\npress OmotyaQ.PushButtonRed\n"
+         "press OmotyaQ.PushButtonBlue\npress OmotyaQ.PushButtonWhite\nwait 3.2\ntap BallPick\nexpect int i 0\n");
+}
+
+TEST(Sound, TheSlidersPassTheirValuesToTheMixerUnchanged) {
+  TestGame g;
+  g.ContinueWith({});
+  g.Play("tap MenuButton\ntap MenuSoundButton\n");
+  eng::Rect r = g.rt().GetScene().WorldRect(g.rt().GetScene().Find("MusicSlider"));
+  // A quarter along the track: a quarter of the way from -80 dB to 0 dB.
+  g.Play("drag " + std::to_string(r.x + 10) + " " + std::to_string(r.CentreY()) + " " +
+         std::to_string(r.x + r.w / 4) + " " + std::to_string(r.CentreY()) + " 5\n");
+  ASSERT_TRUE(g.rt().MixerLevels().count("BGMVol"));
+  EXPECT_FLOAT_EQ(g.rt().MixerLevels().at("BGMVol"), -60.f);
+  EXPECT_FLOAT_EQ(g.audio().MusicLevel(), -60.f);
+  EXPECT_FALSE(g.rt().MixerLevels().count("SEVol")) << "the effect level is untouched";
+}
+
+TEST(Map, LockedItOffersAnAdAndUnlockedItJumpsAndSetsTheArrowsRight) {
+  {
+    TestGame g;
+    g.ContinueWith({});
+    g.Play("tap MapButton\nexpect shown MapA\nexpect hidden InterstiAd\ntap MapAClose\nexpect shown InterstiAd\n");
+  }
+  TestGame g;
+  g.ContinueWith({"doesHaveConSta", "doesHaveMap"});
+  g.Play(PathTo(44) + "tap MapButton\nexpect shown MapI\ntap MapBakery\nexpect view 3\nexpect hidden MapI\n"
+         "expect shown PanFlowerD\nexpect hidden UekiMeD\nexpect hidden SushiyaD\nexpect shown InterstiAd\n"
+         "tap MapButton\ntap MapHelp\nexpect shown MapDIcon\ntap MapDIconClose\nexpect hidden MapDIcon\n"
+         "tap MapClose\nexpect hidden MapI\nexpect view 3\n");
+}
+
+TEST(Memo, TheDrawingPadIsOfferedUntilUnlocked) {
+  TestGame g;
+  g.ContinueWith({});
+  g.Play("tap MemoButton\nexpect shown MemoO\ntap MemoDraw\nexpect shown MemoA\nexpect hidden InterstiAd\n"
+         "tap MemoAClose\nexpect shown InterstiAd\n");
+  eng::Behaviour* item = g.rt().InstancesOf("Item").front();
+  item->Class().methods.find("DrawOn")->second(*item);
+  g.Play("expect stored doesHaveDraw true\nexpect int d 1\ntap MemoDraw\nexpect shown DrawP\ntap MemoClose\n"
+         "expect hidden MemoO\n");
+}
+
+TEST(Fade, TheWhiteCoverFadesInFrameByFrame) {
+  TestGame g;
+  eng::SceneObject* cover = g.rt().GetScene().Find("WhiteOp");
+  g.Play("press PushButtonGStartS\n");
+  g.rt().Frame(1.0 / 60);
+  EXPECT_EQ(cover->color.a, 0) << "transparent in its first frame";
+  g.rt().Frame(1.0 / 60);
+  EXPECT_EQ(cover->color.a, 8) << "0.03 of full opacity";
+  for (int frame = 3; frame <= 34; ++frame) g.rt().Frame(1.0 / 60);
+  EXPECT_LT(cover->color.a, 255);
+  g.rt().Frame(1.0 / 60);
+  EXPECT_EQ(cover->color.a, 255) << "opaque from frame 35";
+  EXPECT_EQ(cover->color.r, 255) << "it keeps its own colour";
+}
