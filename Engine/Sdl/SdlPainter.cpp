@@ -192,7 +192,10 @@ SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color col
     }
     int w = 0;
     TTF_SizeUTF8(font, (cur + ch).c_str(), &w, nullptr);
-    if (w > wrapPx && !cur.empty()) {
+    // Japanese does not begin a line with closing punctuation: it stays at the end of the line.
+    static const std::string kNoLineStart = "、。，．！？」』）・ーぁぃぅぇぉっゃゅょァィゥェォッャュョ";
+    bool mayStartLine = kNoLineStart.find(ch) == std::string::npos;
+    if (w > wrapPx && !cur.empty() && mayStartLine) {
       lines.push_back(cur);
       cur = ch;
     } else {
