@@ -16,6 +16,7 @@
 #include "RecordingAudio.h"
 #include "Runtime.h"
 #include "ScriptRunner.h"
+#include "Settings.h"
 
 #include "Move.h"
 
@@ -40,16 +41,32 @@ inline std::string SceneFile() { return std::string(STREET_SCENE_DIR) + "/Street
 
 class TestGame {
  public:
-  explicit TestGame(std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory())
+  explicit TestGame(std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory(),
+                    const eng::Settings& settings = NoAds())
       : store_(std::move(store)) {
     eng::Logger().SetEcho(false);
     RegisterGameBehaviours(registry_);
     rt_ = std::make_unique<eng::Runtime>(registry_, *store_, audio_);
+    rt_->SetConfig(settings);
     eng::LoadReport report;
     loaded_ = rt_->Load(SceneFile(), &report);
     for (const auto& e : report.errors) ADD_FAILURE() << e;
     runner_ = std::make_unique<eng::ScriptRunner>(*rt_, trace_);
     if (loaded_) rt_->Frame(0);
+  }
+
+  // Settings in which no ad network fills: every offer takes its free path, as most tests want.
+  static eng::Settings NoAds() {
+    eng::Settings s;
+    for (const char* kind : {"rewarded", "interstitial", "banner"}) s.Set(std::string("ads.") + kind + ".fill", "false");
+    return s;
+  }
+  // Settings of a network that fills every ad after `delay` seconds.
+  static eng::Settings AdsFill(double delay = 0.5) {
+    eng::Settings s;
+    for (const char* kind : {"rewarded", "interstitial", "banner"})
+      s.Set(std::string("ads.") + kind + ".load_delay", std::to_string(delay));
+    return s;
   }
 
   // Runs script lines; a failing line fails the test with its message.

@@ -23,6 +23,11 @@
 #include "UekiQ.h"
 #include "UekiQF.h"
 #include "UraQ.h"
+#include "AdsDraw.h"
+#include "AdsInterstial.h"
+#include "AdsInterstialM.h"
+#include "AdsInterstialMap.h"
+#include "Banner.h"
 #include "Fade.h"
 #include "Item.h"
 #include "ReviewIos.h"
@@ -59,4 +64,10 @@ void RegisterGameBehaviours(eng::ClassRegistry& registry) {
   registry.Add(SoundOption::Describe());
   registry.Add(Fade::Describe());
   registry.Add(ReviewIos::Describe());
+  registry.Add(AdsDraw::Describe());
+  registry.Add(AdsInterstial::Describe());
+  registry.Add(AdsInterstialM::Describe());
+  registry.Add(AdsInterstialMap::Describe());
+  registry.Add(AdMobBannerB::Describe());
+  registry.Add(AdMobBannerU::Describe());
 }

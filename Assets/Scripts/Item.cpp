@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "ItemHints.h"
+#include "Settings.h"
 #include "ProgressStore.h"
 
 const std::vector<Item::Flag>& Item::ProgressFlags() {
@@ -25,6 +26,8 @@ const std::vector<std::string>& Item::LoaderOrder() {
 }
 
 namespace {
+// Placeholder identifiers: the real ones are settings of a release build.
+constexpr const char* kRewardedUnit = "rewarded-unit-placeholder";
 int* CounterD(Item& it) { return &it.d; }
 int* CounterE(Item& it) { return &it.e; }
 }  // namespace
@@ -149,6 +152,8 @@ eng::ClassInfo Item::Describe() {
 }
 
 void Item::OnStart() {
+  rewardedAd.RequestFirst(Ads(), Config().Get("ads.rewarded.unit", kRewardedUnit),
+                          [this](const std::string& line) { Log(line); });
   // Every flag but doesHaveConSta starts cleared; the title's continue loads the stored ones.
   for (const Flag& f : ProgressFlags())
     if (f.field != &Item::doesHaveConSta) this->*f.field = false;
@@ -240,9 +245,17 @@ void Item::PushButtonAnswer() {
   SetText(Ref("textA"), row ? row->answer : kAllDone);
 }
 
-// No advertising network answers here yet, so no ad is ever loaded: watching takes the free
-// path and shows the hint without unlocking it.
+// With an ad loaded, watching shows it and the unlock waits for its reward; without one the
+// hint is shown this once for free, and stays locked.
 void Item::UserChoseToWatchAd() {
+  if (rewardedAd.Loaded(Ads())) return rewardedAd.Show(Ads());
+  SetShown("Hint", true);
+  SetShown("HintA", false);
+}
+
+void Item::OnUpdate(double) {
+  if (!rewardedAd.TakeReward()) return;
+  i = 1;
   SetShown("Hint", true);
   SetShown("HintA", false);
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "RewardedAd.h"
 #include "Steps.h"
 
 // The progress flags, in declaration order; each is saved under its own field name.
@@ -75,6 +76,7 @@ class Item : public SequencedBehaviour {
   static eng::ClassInfo Describe();
 
   void OnStart() override;
+  void OnUpdate(double dt) override;
 
   // Title.
   void PushButtonGStartS();
@@ -91,6 +93,7 @@ class Item : public SequencedBehaviour {
   ITEM_SELECTION_FLAGS(ITEM_DECLARE_SELECTION)
 #undef ITEM_DECLARE_SELECTION
   int wallNo = 0;
+  RewardedAdSlot rewardedAd;
 
   void DisplayWall2();
   void DisplayWall3();

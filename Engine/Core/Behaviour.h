@@ -11,6 +11,8 @@ namespace eng {
 
 class Runtime;
 class ProgressStore;
+class AdClient;
+class Settings;
 struct SceneObject;
 class Behaviour;
 
@@ -159,6 +161,8 @@ class Behaviour {
   void SetMixerLevel(std::string_view parameter, float value);
   void Log(std::string_view message);
   ProgressStore& Store();
+  AdClient& Ads();
+  const Settings& Config() const;
   double Now() const;
 
  private:

@@ -105,6 +105,8 @@ void Behaviour::OpenScene(std::string_view n) { rt_->OpenScene(n); }
 void Behaviour::SetMixerLevel(std::string_view p, float v) { rt_->SetMixerLevel(p, v); }
 void Behaviour::Log(std::string_view m) { Logger().Write(m); }
 ProgressStore& Behaviour::Store() { return rt_->Store(); }
+AdClient& Behaviour::Ads() { return rt_->Ads(); }
+const Settings& Behaviour::Config() const { return rt_->Config(); }
 double Behaviour::Now() const { return rt_->Now(); }
 
 void ClassRegistry::Add(ClassInfo info) {
@@ -123,6 +125,25 @@ Runtime::Runtime(const ClassRegistry& registry, ProgressStore& store, AudioPort&
     : registry_(registry), store_(store), audio_(audio) {}
 
 Runtime::~Runtime() = default;
+
+void Runtime::SetConfig(const Settings& settings) {
+  config_ = settings;
+  const std::pair<AdKind, const char*> kinds[] = {
+      {AdKind::Rewarded, "rewarded"}, {AdKind::Interstitial, "interstitial"}, {AdKind::Banner, "banner"}};
+  for (auto [kind, name] : kinds) {
+    std::string p = std::string("ads.") + name + ".";
+    AdNetworkBehaviour b;
+    b.fill = settings.Get(p + "fill", "true") != "false";
+    b.loadDelay = settings.GetNumber(p + "load_delay", b.loadDelay);
+    b.loadError = settings.Get(p + "load_error", b.loadError);
+    b.failToShow = settings.Get(p + "fail_to_show", "false") == "true";
+    b.showError = settings.Get(p + "show_error", b.showError);
+    b.watchSeconds = settings.GetNumber(p + "watch_seconds", b.watchSeconds);
+    b.rewardAmount = settings.GetNumber(p + "reward_amount", b.rewardAmount);
+    b.rewardType = settings.Get(p + "reward_type", b.rewardType);
+    ads_.Configure(kind, b);
+  }
+}
 
 bool Runtime::Load(const std::string& sceneFile, LoadReport* report) {
   doc_ = SceneDoc{};
@@ -424,12 +445,13 @@ bool Runtime::Instantiate(LoadReport* report) {
       err(*spec, "tap=" + text + ": " + cls + " has no " + (o->slider ? "value " : "") + "method " + method);
       continue;
     }
-    o->bindings.push_back({inst[0], method, text});
+    o->bindings.push_back({inst[0], method, text, nullptr});
   }
 
   if (!report->Ok()) return false;
   scheduler_.Clear();
   pressed_ = nullptr;
+  ads_.Reset();
   behaviours_ = std::move(behaviours);
   scene_ = std::move(scene);
   scene_->Touch();
@@ -526,6 +548,7 @@ void Runtime::Frame(double dt) {
     RunStep(step);
   }
   now_ = target;
+  ads_.Update(now_);
   RunStarts();
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (scene_->IsShown(behaviours_[i]->object_)) behaviours_[i]->OnUpdate(dt);
@@ -590,6 +613,10 @@ std::vector<SceneObject*> Runtime::ControlsBoundTo(std::string_view method) cons
 void Runtime::Activate(SceneObject* control) {
   if (!control || control->slider) return;
   for (const Binding& b : control->bindings) {
+    if (b.action) {
+      b.action();
+      continue;
+    }
     auto it = b.target->class_->methods.find(b.method);
     it->second(*b.target);
   }

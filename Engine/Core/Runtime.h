@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "Ads.h"
 #include "Audio.h"
 #include "Behaviour.h"
 #include "ProgressStore.h"
 #include "Scene.h"
 #include "SceneDoc.h"
 #include "Scheduler.h"
+#include "Settings.h"
 
 namespace eng {
 
@@ -53,6 +55,10 @@ class Runtime {
   const Scheduler& Steps() const { return scheduler_; }
   ProgressStore& Store() { return store_; }
   AudioPort& Audio() { return audio_; }
+  AdClient& Ads() { return ads_; }
+  // Settings behaviours read (ad unit identifiers); the ad network's answers are set from them.
+  const Settings& Config() const { return config_; }
+  void SetConfig(const Settings& settings);
   const std::vector<std::unique_ptr<Behaviour>>& Behaviours() const { return behaviours_; }
   // Instances of a class in the scene.
   std::vector<Behaviour*> InstancesOf(std::string_view className) const;
@@ -90,6 +96,8 @@ class Runtime {
   const ClassRegistry& registry_;
   ProgressStore& store_;
   AudioPort& audio_;
+  AdClient ads_{*this};
+  Settings config_;
   SceneDoc doc_;
   std::string sceneName_;
   std::unique_ptr<Scene> scene_;

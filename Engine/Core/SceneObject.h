@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ struct Binding {
   Behaviour* target = nullptr;
   std::string method;
   std::string spelling;  // as written in the scene, for messages and the script's `press`
+  std::function<void()> action;  // set instead of a method on controls the engine makes itself
 };
 
 enum class TextAlign { Left, Centre, Right };
