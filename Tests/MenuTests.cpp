@@ -109,7 +109,7 @@ TEST(Memo, TheDrawingPadIsOfferedUntilUnlocked) {
          "tap MemoAClose\nexpect shown InterstiAd\n");
   eng::Behaviour* item = g.rt().InstancesOf("Item").front();
   item->Class().methods.find("DrawOn")->second(*item);
-  g.Play("expect stored doesHaveDraw true\nexpect int d 1\ntap MemoDraw\nexpect shown DrawP\ntap MemoClose\n"
+  g.Play("expect stored doesHaveDraw true\nexpect int d 1\ntap MemoDraw\nexpect shown DrawP\ntap DrawClose\n"
          "expect hidden MemoO\n");
 }
 

@@ -33,6 +33,7 @@
 #include "ReviewIos.h"
 #include "SoundOption.h"
 #include "Move.h"
+#include "PaintControler.h"
 
 void RegisterGameBehaviours(eng::ClassRegistry& registry) {
   registry.Add(Item::Describe());
@@ -64,6 +65,7 @@ void RegisterGameBehaviours(eng::ClassRegistry& registry) {
   registry.Add(SoundOption::Describe());
   registry.Add(Fade::Describe());
   registry.Add(ReviewIos::Describe());
+  registry.Add(PaintController::Describe());
   registry.Add(AdsDraw::Describe());
   registry.Add(AdsInterstial::Describe());
   registry.Add(AdsInterstialM::Describe());

@@ -9,6 +9,12 @@
 
 namespace eng {
 
+struct PixelTexture;
+struct PointerEvent;
+struct Color;
+struct Vec2 {
+  float x = 0, y = 0;
+};
 class Runtime;
 class ProgressStore;
 class AdClient;
@@ -23,6 +29,8 @@ struct ClassInfo {
   std::string name;
   std::function<std::unique_ptr<Behaviour>()> create;
   std::map<std::string, std::function<void(Behaviour&)>, std::less<>> methods;
+  // Methods that take a pointer event: what a drawing surface calls on drag and tap.
+  std::map<std::string, std::function<void(Behaviour&, const struct PointerEvent&)>, std::less<>> pointerMethods;
   // Methods that take a value: what a slider calls as it moves.
   std::map<std::string, std::function<void(Behaviour&, float)>, std::less<>> valueMethods;
   std::vector<std::string> objectFields;
@@ -56,6 +64,10 @@ class ClassBuilder {
   }
   ClassBuilder& ValueMethod(std::string name, void (T::*m)(float)) {
     info_.valueMethods[std::move(name)] = [m](Behaviour& b, float v) { (static_cast<T&>(b).*m)(v); };
+    return *this;
+  }
+  ClassBuilder& PointerMethod(std::string name, void (T::*m)(const PointerEvent&)) {
+    info_.pointerMethods[std::move(name)] = [m](Behaviour& b, const PointerEvent& e) { (static_cast<T&>(b).*m)(e); };
     return *this;
   }
   ClassBuilder& Object(std::string field) {
@@ -155,6 +167,12 @@ class Behaviour {
   void SetLocalOffset(SceneObject* object, float x, float y, float z);
   void SetPicture(SceneObject* image, std::string_view picture);
   void SetText(SceneObject* textObject, std::string_view text);
+  // The canvas services: the layout size of an object, textures written pixel by pixel.
+  Vec2 GetRectSize(const SceneObject* object) const;
+  std::shared_ptr<PixelTexture> CreatePixelTexture(int width, int height);
+  void SetTexturePixel(PixelTexture& texture, int x, int y, Color colour);
+  void ApplyTexture(PixelTexture& texture);
+  void ShowTexture(SceneObject* image, std::shared_ptr<PixelTexture> texture);
   // An image's colour, components from 0 to 1; opacity above 1 draws fully opaque.
   void SetColor(SceneObject* image, float r, float g, float b, float a);
   void OpenScene(std::string_view name);

@@ -101,6 +101,33 @@ void Behaviour::SetLocalOffset(SceneObject* o, float x, float y, float z) { rt_-
 void Behaviour::SetPicture(SceneObject* o, std::string_view p) { rt_->SetPicture(o, p); }
 void Behaviour::SetText(SceneObject* o, std::string_view t) { rt_->SetText(o, t); }
 void Behaviour::SetColor(SceneObject* o, float r, float g, float b, float a) { rt_->SetColor(o, r, g, b, a); }
+Vec2 Behaviour::GetRectSize(const SceneObject* o) const { return {o->rect.w, o->rect.h}; }
+std::shared_ptr<PixelTexture> Behaviour::CreatePixelTexture(int width, int height) {
+  static unsigned long next = 0;
+  auto t = std::make_shared<PixelTexture>();
+  t->id = ++next;
+  t->width = std::max(0, width);
+  t->height = std::max(0, height);
+  t->rgba.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
+  return t;
+}
+void Behaviour::SetTexturePixel(PixelTexture& t, int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= t.width || y >= t.height) return;
+  unsigned char* p = &t.rgba[(static_cast<size_t>(y) * t.width + x) * 4];
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+  p[3] = c.a;
+}
+void Behaviour::ApplyTexture(PixelTexture& t) {
+  ++t.version;
+  rt_->GetScene().Touch();
+}
+void Behaviour::ShowTexture(SceneObject* image, std::shared_ptr<PixelTexture> t) {
+  if (!image) return rt_->Fault("ShowTexture on an object field that resolved to nothing");
+  image->texture = std::move(t);
+  rt_->GetScene().Touch();
+}
 void Behaviour::OpenScene(std::string_view n) { rt_->OpenScene(n); }
 void Behaviour::SetMixerLevel(std::string_view p, float v) { rt_->SetMixerLevel(p, v); }
 void Behaviour::Log(std::string_view m) { Logger().Write(m); }
@@ -180,6 +207,12 @@ bool Runtime::Instantiate(LoadReport* report) {
   std::vector<std::vector<std::pair<std::string, std::string>>> presets;
   std::vector<const ObjectSpec*> behaviourSpec;
   std::vector<std::pair<SceneObject*, std::pair<const ObjectSpec*, std::string>>> pendingTaps;
+  struct PointerBinding {
+    const ObjectSpec* spec;
+    std::string text;
+    bool drag;
+  };
+  std::vector<std::pair<SceneObject*, PointerBinding>> pendingPointer;
 
   for (const ObjectSpec& spec : doc_.objects) {
     SceneObject* o = scene->Create(spec.name, spec.parent >= 0 ? objects[spec.parent] : nullptr);
@@ -251,6 +284,9 @@ bool Runtime::Instantiate(LoadReport* report) {
           o->sliderMax = n[1];
           o->sliderValue = n[2];
         }
+      } else if (key == "drag" || key == "ontap") {
+        o->control = true;
+        for (const std::string& b : Split(value, ';')) pendingPointer.push_back({o, {&spec, b, key == "drag"}});
       } else if (key == "block") {
         o->control = true;
         o->cover = true;
@@ -448,6 +484,22 @@ bool Runtime::Instantiate(LoadReport* report) {
     o->bindings.push_back({inst[0], method, text, nullptr});
   }
 
+  // Pointer bindings: "Class.Method" taking the pointer event, on the one instance of Class.
+  for (auto& [o, pb] : pendingPointer) {
+    size_t dot = pb.text.find('.');
+    std::string cls = dot == std::string::npos ? "" : pb.text.substr(0, dot);
+    std::string method = dot == std::string::npos ? "" : pb.text.substr(dot + 1);
+    std::vector<Behaviour*> inst;
+    for (auto& b : behaviours)
+      if (b->class_->name == cls) inst.push_back(b.get());
+    if (inst.size() != 1 || !inst[0]->class_->pointerMethods.count(method)) {
+      err(*pb.spec, std::string(pb.drag ? "drag=" : "ontap=") + pb.text + ": expected one " + cls +
+                        " behaviour with a pointer method " + method);
+      continue;
+    }
+    (pb.drag ? o->dragBindings : o->tapEventBindings).push_back({inst[0], method, pb.text, nullptr});
+  }
+
   if (!report->Ok()) return false;
   scheduler_.Clear();
   pressed_ = nullptr;
@@ -643,12 +695,19 @@ void Runtime::Slide(SceneObject* slider, float x) {
 void Runtime::PointerDown(float x, float y) {
   if (paused_) return;
   pressed_ = HitTest(x, y);
+  pressTime_ = static_cast<float>(now_);
+  dragged_ = false;
   if (pressed_ && pressed_->slider) Slide(pressed_, x);
 }
 
-void Runtime::PointerMove(float x, float /*y*/) {
-  // A slider follows the finger that pressed it, even off its rectangle; nothing else moves.
-  if (!paused_ && pressed_ && pressed_->slider && scene_->IsShown(pressed_)) Slide(pressed_, x);
+void Runtime::PointerMove(float x, float y) {
+  if (paused_ || !pressed_ || !scene_->IsShown(pressed_)) return;
+  // A slider follows the finger that pressed it, even off its rectangle.
+  if (pressed_->slider) return Slide(pressed_, x);
+  if (pressed_->dragBindings.empty()) return;
+  dragged_ = true;
+  PointerEvent e{x, y, pressTime_};
+  for (const Binding& b : pressed_->dragBindings) b.target->class_->pointerMethods.find(b.method)->second(*b.target, e);
 }
 
 void Runtime::PointerUp(float x, float y) {
@@ -661,7 +720,12 @@ void Runtime::PointerUp(float x, float y) {
   SceneObject* hit = HitTest(x, y);
   SceneObject* pressed = pressed_;
   pressed_ = nullptr;
-  if (hit && hit == pressed) Activate(hit);
+  if (!hit || hit != pressed) return;
+  if (!dragged_) {
+    PointerEvent e{x, y, pressTime_};
+    for (const Binding& b : hit->tapEventBindings) b.target->class_->pointerMethods.find(b.method)->second(*b.target, e);
+  }
+  Activate(hit);
 }
 
 void Runtime::Tap(float x, float y) {

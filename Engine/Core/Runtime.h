@@ -107,6 +107,8 @@ class Runtime {
   bool paused_ = false;
   std::string pendingOpen_;
   SceneObject* pressed_ = nullptr;
+  float pressTime_ = 0;
+  bool dragged_ = false;
   std::string music_;
   std::vector<SceneObject*> musicObjects_;  // in draw order: the first shown one plays
   std::map<std::string, float> mixerLevels_;

@@ -11,6 +11,22 @@ namespace eng {
 
 class Behaviour;
 
+// An RGBA image a behaviour writes pixel by pixel (8 bits a channel, row 0 at the bottom).
+// Renderers upload it again whenever `version` changes.
+struct PixelTexture {
+  unsigned long id = 0;  // unique for the run, so a renderer never mistakes a new one for an old
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  unsigned long version = 0;
+};
+
+// A pointer event as a drawing surface receives it: the position in logical units (one unit a
+// canvas pixel, origin bottom-left) and the time the finger went down for this gesture.
+struct PointerEvent {
+  float x = 0, y = 0;
+  float pressTime = 0;
+};
+
 // A bound call of a control: the behaviour instance and the method name it runs.
 struct Binding {
   Behaviour* target = nullptr;
@@ -62,6 +78,10 @@ struct SceneObject {
   float sliderMin = 0, sliderMax = 1, sliderValue = 0;
 
   std::string music;  // clip name of a loop that plays while this object is shown
+
+  std::shared_ptr<PixelTexture> texture;  // shown instead of a picture once set
+  // Behaviour methods a drag across this object and a tap on it call with the pointer event.
+  std::vector<Binding> dragBindings, tapEventBindings;
 
   std::vector<Behaviour*> behaviours;
   std::string file;  // where it was declared, for messages

@@ -55,6 +55,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes
 }
 
 SdlPainter::~SdlPainter() {
+  for (auto& [k, c] : canvases_)
+    if (c.texture) SDL_DestroyTexture(c.texture);
   for (auto& [k, c] : cache_) SDL_DestroyTexture(c.texture);
   if (face_) TTF_CloseFont(face_);
 }
@@ -236,6 +238,28 @@ SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color col
   return t;
 }
 
+SDL_Texture* SdlPainter::Canvas(const PixelTexture& canvas) {
+  CanvasTexture& c = canvases_[canvas.id];
+  if (!c.texture || c.width != canvas.width || c.height != canvas.height) {
+    if (c.texture) SDL_DestroyTexture(c.texture);
+    c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, canvas.width,
+                                  canvas.height);
+    c.width = canvas.width;
+    c.height = canvas.height;
+    c.version = ~0ul;
+  }
+  if (c.texture && c.version != canvas.version) {
+    // The canvas keeps row 0 at the bottom; the screen's first row is the top.
+    std::vector<unsigned char> flipped(canvas.rgba.size());
+    size_t row = static_cast<size_t>(canvas.width) * 4;
+    for (int y = 0; y < canvas.height; ++y)
+      std::copy_n(&canvas.rgba[static_cast<size_t>(y) * row], row, &flipped[static_cast<size_t>(canvas.height - 1 - y) * row]);
+    SDL_UpdateTexture(c.texture, nullptr, flipped.data(), static_cast<int>(row));
+    c.version = canvas.version;
+  }
+  return c.texture;
+}
+
 void SdlPainter::Draw(const Scene& scene) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -282,7 +306,9 @@ void SdlPainter::Draw(const Scene& scene) {
     SDL_Rect visible;
     bool onScreen = SDL_IntersectRect(&dst, &clips.back(), &visible) == SDL_TRUE;
     if (onScreen && !r.Empty() && at >= firstVisible) {
-      if (IsGlyph(o->picture)) {
+      if (o->texture && o->texture->width > 0 && o->texture->height > 0) {
+        if (SDL_Texture* t = Canvas(*o->texture)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
+      } else if (IsGlyph(o->picture)) {
         if (o->hasColor && o->color.a > 0) {
           SDL_SetRenderDrawBlendMode(renderer_, o->color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
           SDL_SetRenderDrawColor(renderer_, o->color.r, o->color.g, o->color.b, o->color.a);

@@ -49,6 +49,7 @@ class SdlPainter {
   SDL_Texture* Text(const std::string& text, float fontSize, Color color, TextAlign align, int wrapPx, int* tw,
                     int* th);
   TTF_Font* Font(int px);
+  SDL_Texture* Canvas(const PixelTexture& canvas);
   void Remember(const std::string& key, SDL_Texture* t, size_t bytes);
   SDL_Texture* Recall(const std::string& key);
   void Trim();
@@ -63,6 +64,12 @@ class SdlPainter {
   size_t budget_;
   size_t cachedBytes_ = 0;
   std::set<std::string> reported_;
+  struct CanvasTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    unsigned long version = ~0ul;
+  };
+  std::map<unsigned long, CanvasTexture> canvases_;
   float scale_ = 1, offX_ = 0, offY_ = 0, pointScale_ = 1;
   int outW_ = 0, outH_ = 0;
 };

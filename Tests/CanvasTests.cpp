@@ -1,0 +1,95 @@
+// The memo pad's drawing canvas, drawn on through the real scene.
+#include <gtest/gtest.h>
+
+#include "PaintControler.h"
+#include "TestGame.h"
+
+namespace {
+
+// A game with the pad unlocked and open.
+struct Pad {
+  TestGame g;
+  Pad() {
+    g.ContinueWith({"doesHaveConSta", "doesHaveDraw"});
+    g.Play("tap MemoButton\ntap MemoDraw\nexpect shown DrawP\nwait 0.02\n");
+  }
+  const PaintController& Controller() {
+    return *static_cast<PaintController*>(g.rt().InstancesOf("PaintController").front());
+  }
+  eng::Color At(int x, int y) {
+    const eng::PixelTexture& t = Controller().Canvas();
+    const unsigned char* p = &t.rgba[(static_cast<size_t>(y) * t.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  int Painted() {
+    const eng::PixelTexture& t = Controller().Canvas();
+    int n = 0;
+    for (size_t i = 0; i < t.rgba.size(); i += 4) n += t.rgba[i] != 255 || t.rgba[i + 1] != 255 || t.rgba[i + 2] != 255;
+    return n;
+  }
+};
+
+const eng::Color kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+
+}  // namespace
+
+TEST(Canvas, StartsWhiteTheSizeOfItsImageWithTheBlackPen) {
+  Pad pad;
+  EXPECT_EQ(pad.Controller().Canvas().width, 1080);
+  EXPECT_EQ(pad.Controller().Canvas().height, 620);
+  EXPECT_EQ(pad.Painted(), 0);
+  EXPECT_EQ(pad.g.Int("PaintController.C"), 1);
+  EXPECT_TRUE(pad.g.Shown("BlackP"));
+  EXPECT_FALSE(pad.g.Shown("RedP"));
+}
+
+TEST(Canvas, ATapStampsATenPixelSquare) {
+  Pad pad;
+  pad.g.Play("tap-at 50.5 60.5\n");
+  // x from trunc(45.5) = 45 to trunc(54.5) = 54, y from 55 to 64.
+  EXPECT_EQ(pad.At(45, 55), kBlack);
+  EXPECT_EQ(pad.At(54, 64), kBlack);
+  EXPECT_EQ(pad.At(44, 55), kWhite);
+  EXPECT_EQ(pad.At(55, 64), kWhite);
+  EXPECT_EQ(pad.At(45, 65), kWhite);
+  EXPECT_EQ(pad.Painted(), 100);
+}
+
+TEST(Canvas, StampsAtTheEdgeAreClipped) {
+  Pad pad;
+  pad.g.Play("tap-at 2 2\n");
+  EXPECT_EQ(pad.At(0, 0), kBlack);
+  EXPECT_EQ(pad.Painted(), 7 * 7) << "x and y from -3 to 6: only 0 to 6 are on the canvas";
+}
+
+TEST(Canvas, ADragStampsBackTowardThePreviousPointOfItsGesture) {
+  Pad pad;
+  // One gesture: the first drag event only records its point; (100,100) -> (103,104) is 5 long.
+  pad.g.rt().PointerDown(100, 100);
+  pad.g.rt().PointerMove(100, 100);
+  EXPECT_EQ(pad.Painted(), 0) << "the first drag event of a gesture draws nothing";
+  pad.g.rt().PointerMove(100.5f, 100.2f);
+  EXPECT_EQ(pad.Painted(), 0) << "less than a pixel from the last point draws nothing";
+  pad.g.rt().PointerMove(103.5f, 104.2f);
+  pad.g.rt().PointerUp(103.5f, 104.2f);
+  // Stamps at (103.5,104.2) and 1..4 pixels back toward (100.5,100.2): the last at (101.1,101.0).
+  // The stamp at (103.5, 104.2) covers x 98..107, y 99..108; the one at (101.1, 101.0) x and y
+  // 96..105.
+  EXPECT_EQ(pad.At(107, 108), kBlack);
+  EXPECT_EQ(pad.At(96, 96), kBlack);
+  EXPECT_EQ(pad.At(108, 108), kWhite);
+  EXPECT_EQ(pad.At(95, 95), kWhite) << "(100.5, 100.2) itself is not stamped again";
+}
+
+TEST(Canvas, PensResetAndTheYellowOfThePad) {
+  Pad pad;
+  pad.g.Play("tap DrawPenYellow\nexpect shown YellowP\nexpect hidden BlackP\ntap-at 300 300\n");
+  EXPECT_EQ(pad.At(300, 300), (eng::Color{255, 235, 4, 255}));
+  EXPECT_EQ(pad.g.audio().Count("se"), 1);
+  pad.g.Play("tap DrawPenWhite\ntap-at 300 300\n");
+  EXPECT_EQ(pad.At(300, 300), kWhite) << "the white pen erases";
+  pad.g.Play("tap DrawPenRed\ntap-at 500 300\ntap DrawReset\n");
+  EXPECT_EQ(pad.Painted(), 0);
+  EXPECT_EQ(pad.g.Int("PaintController.C"), 2) << "reset keeps the pen";
+  EXPECT_TRUE(pad.g.Shown("RedP"));
+}
