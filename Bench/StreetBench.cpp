@@ -107,6 +107,57 @@ void BM_NavigationTapAndRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_NavigationTapAndRedraw)->Unit(benchmark::kMicrosecond);
 
+// One drag event across the drawing canvas: 50 brush stamps along the line and the marking of
+// the canvas for upload.
+void BM_CanvasDrag(benchmark::State& state) {
+  Game g;
+  g.store->Save("doesHaveConSta", true);
+  g.store->Save("doesHaveDraw", true);
+  std::ostringstream quiet;
+  eng::ScriptRunner run(*g.rt, quiet);
+  std::string err;
+  run.RunText("press Item.LoadConSta\nwait 4.1\ntap MemoButton\ntap MemoDraw\nwait 0.1\n", "bench", &err);
+  g.rt->PointerDown(100, 300);
+  g.rt->PointerMove(100, 300);
+  float x = 100;
+  for (auto _ : state) {
+    x = x >= 1000 ? 100 : x + 50;
+    g.rt->PointerMove(x, 300);
+  }
+}
+BENCHMARK(BM_CanvasDrag)->Unit(benchmark::kMicrosecond);
+
+// The frame after a drag event: the canvas uploaded once and the screen drawn in software.
+void BM_CanvasFrame(benchmark::State& state) {
+  Game g;
+  g.store->Save("doesHaveConSta", true);
+  g.store->Save("doesHaveDraw", true);
+  std::ostringstream quiet;
+  eng::ScriptRunner run(*g.rt, quiet);
+  std::string err;
+  run.RunText("press Item.LoadConSta\nwait 4.1\ntap MemoButton\ntap MemoDraw\nwait 0.1\n", "bench", &err);
+  eng::FontFile font;
+  eng::FindFont("Noto Sans CJK JP", &font, &err);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    eng::SdlPainter painter(renderer, font);
+    painter.Draw(g.rt->GetScene());
+    g.rt->PointerDown(100, 300);
+    g.rt->PointerMove(100, 300);
+    float x = 100;
+    for (auto _ : state) {
+      x = x >= 1000 ? 100 : x + 50;
+      g.rt->PointerMove(x, 300);
+      g.rt->Frame(1.0 / 60);
+      painter.Draw(g.rt->GetScene());
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_SaveToDisk(benchmark::State& state) {
   auto path = std::filesystem::temp_directory_path() / "street-bench-store.sqlite3";
   std::filesystem::remove(path);

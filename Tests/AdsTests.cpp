@@ -126,3 +126,23 @@ TEST(Banner, ComesUpWhenPlayBeginsAndSaysWhenItFails) {
   g.ContinueWith({});
   g.Play("wait 1\nexpect log \"バナー読み込み失敗No fill\"\n");
 }
+
+TEST(Banner, StartingAgainReplacesItAndHideAndShowBringTheSameOneBack) {
+  TestGame g(eng::ProgressStore::InMemory(), TestGame::AdsFill(0.5));
+  g.ContinueWith({});
+  eng::Behaviour* banner = g.rt().InstancesOf("AdMobBannerU").front();
+  auto call = [&](const char* m) { banner->Class().methods.find(m)->second(*banner); };
+  g.Play("wait 1\nexpect shown AdBannerStrip\n");
+  call("BannerStart");
+  call("BannerStart");
+  g.Play("expect hidden AdBannerStrip\nwait 1\nexpect shown AdBannerStrip\n");
+  eng::Logger().Clear();
+  call("Hide");
+  g.Play("expect hidden AdBannerStrip\n");
+  call("Show");
+  g.Play("expect shown AdBannerStrip\n");
+  EXPECT_EQ(eng::Logger().Lines(), (std::vector<std::string>{"Hide", "Show"})) << "no reload in between";
+  call("BannerDestroy");
+  call("Show");
+  g.Play("expect hidden AdBannerStrip\n");
+}
