@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Behaviours.h"
 #include "Log.h"
@@ -27,6 +28,7 @@ const char* kUsage =
     "              play a script in the window, in real time\n"
     "       street --check-scene [--scene FILE]\n"
     "              check the scene file and report problems, then exit\n"
+    "any mode: --set KEY=VALUE overrides a setting (for example ads.rewarded.fill=false)\n"
     "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame\n";
 
 const char* kFontFamily = "Noto Sans CJK JP";
@@ -34,6 +36,7 @@ const char* kFontFamily = "Noto Sans CJK JP";
 struct Options {
   bool headless = false, checkScene = false, reportFirstFrame = false;
   std::string script, store, screenshots, settings, scene;
+  std::vector<std::string> sets;  // KEY=VALUE settings given on the command line
   double quitAfter = 0;
   int windowHeight = 0;
 };
@@ -55,6 +58,11 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (a == "--screenshots") { if (!value(&o->screenshots)) return false; }
     else if (a == "--settings") { if (!value(&o->settings)) return false; }
     else if (a == "--scene") { if (!value(&o->scene)) return false; }
+    else if (a == "--set") {
+      std::string kv;
+      if (!value(&kv) || kv.find('=') == std::string::npos) return false;
+      o->sets.push_back(kv);
+    }
     else if (a == "--quit-after") { if (!value(&num)) return false; o->quitAfter = std::atof(num.c_str()); }
     else if (a == "--window-height") { if (!value(&num)) return false; o->windowHeight = std::atoi(num.c_str()); }
     else return false;
@@ -76,6 +84,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "settings: %s\n", settingsError.c_str());
     return 2;
   }
+  for (const std::string& kv : opt.sets) settings.Set(kv.substr(0, kv.find('=')), kv.substr(kv.find('=') + 1));
   std::string scenePath = !opt.scene.empty() ? opt.scene : settings.Get("scene", std::string(STREET_SCENE_DIR) + "/Street.scene");
 
   eng::ClassRegistry registry;
@@ -111,6 +120,7 @@ int main(int argc, char** argv) {
     audio = std::make_unique<eng::SdlAudio>();
 
   eng::Runtime rt(registry, *store, *audio);
+  rt.SetConfig(settings);
   eng::LoadReport report;
   if (!rt.Load(scenePath, &report)) {
     for (const auto& e : report.errors) std::fprintf(stderr, "error: %s\n", e.c_str());

@@ -129,7 +129,7 @@ void AdClient::BuildOverlay() {
   overlay_ = scene.Create("AdOverlay", scene.Root());
   overlay_->rect = {0, 0, kScreenWidth, kScreenHeight};
   overlay_->hasColor = true;
-  overlay_->color = {24, 28, 36, 240};
+  overlay_->color = {24, 28, 36, 255};
   overlay_->control = overlay_->cover = true;
   overlay_->ownShown = false;
   SceneObject* title = scene.Create("AdTitle", overlay_);
