@@ -116,7 +116,7 @@ TEST(Inventory, ThePowerCutTakesTenSeconds) {
          "expect hidden White\nexpect shown SusiIn\nexpect shown OmaturiD\n");
 }
 
-// The whole story from a new game to the wallet, by taps, as the committed script plays it: the
+// The whole game from a new game to the ending, by taps, as the committed script plays it: the
 // store after every step holds exactly the keys the steps so far saved, and a continue from it
 // shows what the live game shows.
 TEST(Playthrough, TheStoryByTaps) {
@@ -140,11 +140,15 @@ TEST(Playthrough, TheStoryByTaps) {
       if (l.rfind("expect stored ", 0) == 0) stored.insert(l.substr(14, l.find(' ', 14) - 14));
     for (const Item::Flag& f : Item::ProgressFlags())
       EXPECT_EQ(g.store().Exists(f.key), stored.count(f.key) == 1) << f.key << " after " << name;
-    // Giving the wallet saves nothing: a continue after it brings the wallet back, by design.
-    if (name != "the boy") ExpectContinueMatches(g, name);
+    // Giving the wallet saves nothing: a continue after it brings the wallet back, by design;
+    // the ending ends on the title.
+    if (name == "the boy") {
+      g.Play("wait 0.1\n");
+      EXPECT_EQ(g.audio().Music(), "ebgm") << "the ending music plays once the boy has his wallet";
+    } else if (name != "the ending") {
+      ExpectContinueMatches(g, name);
+    }
   }
-  g.Play("wait 0.1\n");
-  EXPECT_EQ(g.audio().Music(), "ebgm") << "the ending music plays once the boy has his wallet";
 }
 
 TEST(Inventory, TheNotepadsFirstPageColoursOnlyWithThePencil) {
