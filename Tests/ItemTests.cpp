@@ -175,3 +175,63 @@ TEST(Inventory, TheBoyTalksWithoutTheWalletAndTakesItWhenItIsSelected) {
   EXPECT_EQ(g.audio().Played(), std::vector<std::string>{"se1"}) << "only the select sounds; the hand-over is silent";
   EXPECT_EQ(g.store().Values().size(), keys) << "giving the wallet saves nothing";
 }
+
+TEST(Ending, PagesByTapsPicturesByTimeAndNothingSaved) {
+  TestGame g;
+  g.ContinueWith({"doesHaveConSta", "doesHaveSai"});
+  g.Play(PathTo(73) + "tap SaiI\ntap Boy\nexpect shown SyoTwoKai\n");
+  size_t keys = g.store().Values().size();
+  g.Play(R"(tap SyoTwoKai
+expect shown WhiteOp
+wait 1.39
+expect hidden SEnding
+wait 0.02
+expect shown SEnding
+expect hidden EKai
+wait 2.6
+expect hidden WhiteOp
+wait 2.5
+expect shown EKTwo
+press PushButtonETwo
+expect hidden EKai
+wait 0.49
+expect hidden ETwo
+wait 0.02
+expect shown ETwo
+wait 3.5
+expect shown EThree
+wait 4.98
+expect hidden EKai
+wait 0.02
+expect shown EKThree
+press PushButtonEThree
+wait 4.1
+wait 2
+press PushButtonEFour
+wait 6
+press PushButtonEFive
+press PushButtonESix
+press PushButtonESeven
+press PushButtonEEight
+press PushButtonENine
+press PushButtonETen
+expect shown ETEight
+wait 2.99
+expect hidden ETNine
+wait 0.02
+expect shown ETNine
+expect shown ETNineB
+press PushButtonEEleven
+wait 3.99
+expect hidden Succes
+wait 0.02
+expect shown Succes
+expect hidden SEnding
+wait 3
+expect shown Congra
+wait 4
+expect shown BackG
+)");
+  EXPECT_EQ(g.store().Values().size(), keys) << "the ending saves nothing";
+  EXPECT_EQ(g.audio().Count("se32"), 1);
+}
