@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Item.h"
+#include "ItemHints.h"
 #include "Move.h"
 #include "TestGame.h"
 
@@ -131,10 +132,22 @@ TEST(Playthrough, TheStoryByTaps) {
   }
   ASSERT_GE(steps.size(), 40u);
   TestGame g;
+  g.runner().SetStrict(true);  // every control the story taps is on screen and on top
   std::set<std::string> stored;
   for (const auto& [name, script] : steps) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(g.Play(script)) << name;
+    // The hint and the answer offered now are those of the first step not yet done.
+    {
+      eng::Behaviour* item = g.rt().InstancesOf("Item").front();
+      item->Class().methods.find("PushButtonHint")->second(*item);
+      item->Class().methods.find("PushButtonAnswer")->second(*item);
+      const HintRow* open = nullptr;
+      for (const HintRow& r : HintRows())
+        if (!open && !g.Flag(r.flag)) open = &r;
+      std::string hint = open ? open->hint : "財布を少年に渡そう！";
+      EXPECT_EQ(g.rt().GetScene().Find("text")->text, hint) << "after " << name;
+    }
     std::istringstream lines(script);
     for (std::string l; std::getline(lines, l);)
       if (l.rfind("expect stored ", 0) == 0) stored.insert(l.substr(14, l.find(' ', 14) - 14));

@@ -108,6 +108,10 @@ bool ScriptRunner::TapObject(SceneObject* target, const std::string& what, std::
   }
   float x = r.CentreX(), y = r.CentreY();
   SceneObject* hit = rt_.HitTest(x, y);
+  if (hit != target && strict_) {
+    *error = what + " is covered by " + Describe(hit);
+    return false;
+  }
   if (hit != target)
     trace_ << "  tap on " << target->Path() << " reached " << Describe(hit)
            << (hit ? " " + BindingsOf(hit) : "") << ", which is on top\n";

@@ -27,6 +27,9 @@ class ScriptRunner {
   ScriptRunner(Runtime& runtime, std::ostream& trace) : rt_(runtime), trace_(trace) {}
   // In a window, `wait` passes real time through the window's own loop instead.
   void SetWaiter(std::function<void(double)> waiter) { waiter_ = std::move(waiter); }
+  // Strict: a tap that another control on top would catch fails instead of going there, so a
+  // script proves every control it taps was in reach.
+  void SetStrict(bool strict) { strict_ = strict; }
   // Without a folder for them, screenshot lines are passed over (and the trace says so).
   void SkipScreenshots() { skipShots_ = true; }
   void SetScreenshotter(Screenshotter* s, std::string folder) {
@@ -54,6 +57,7 @@ class ScriptRunner {
   Screenshotter* shots_ = nullptr;
   std::function<void(double)> waiter_;
   bool skipShots_ = false;
+  bool strict_ = false;
   std::string shotFolder_;
 };
 
