@@ -2,6 +2,7 @@
 // save, and loading the scene.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <filesystem>
 #include <sstream>
 
@@ -54,6 +55,20 @@ void BM_ContinueWithEveryKey(benchmark::State& state) {
 }
 BENCHMARK(BM_ContinueWithEveryKey)->Unit(benchmark::kMicrosecond);
 
+// Where to tap to walk from view 1 to view 2 and back, found once so the timed loop holds only
+// the tap itself.
+std::array<eng::Rect, 2> WalkTapRects(eng::Runtime& rt) {
+  std::array<eng::Rect, 2> r;
+  const char* methods[2] = {"PushButtonPanFlower", "PushButtonFront"};
+  for (int i = 0; i < 2; ++i) {
+    auto c = rt.ControlsBoundTo(methods[i]);
+    r[i] = rt.GetScene().VisibleRect(c.front());
+    rt.Tap(r[i].CentreX(), r[i].CentreY());
+    rt.Frame(1.0 / 60);
+  }
+  return r;
+}
+
 void BM_NavigationTap(benchmark::State& state) {
   Game g;
   std::ostringstream quiet;
@@ -61,10 +76,10 @@ void BM_NavigationTap(benchmark::State& state) {
   std::string err;
   run.RunText("press Item.LoadConSta\nwait 4.1\n", "bench", &err);
   // Between view 1 and view 2 and back: hit test, handler, and the frame after it.
+  auto taps = WalkTapRects(*g.rt);
   bool forward = true;
   for (auto _ : state) {
-    auto c = g.rt->ControlsBoundTo(forward ? "PushButtonPanFlower" : "PushButtonFront");
-    eng::Rect r = g.rt->GetScene().VisibleRect(c.front());
+    const eng::Rect& r = taps[forward ? 0 : 1];
     g.rt->Tap(r.CentreX(), r.CentreY());
     g.rt->Frame(1.0 / 60);
     forward = !forward;
@@ -86,15 +101,17 @@ void BM_NavigationTapAndRedraw(benchmark::State& state) {
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
   {
     eng::SdlPainter painter(renderer, font);
+    auto taps = WalkTapRects(*g.rt);
     bool forward = true;
     for (int warm = 0; warm < 2; ++warm) {
       painter.Draw(g.rt->GetScene());
-      g.rt->Activate(g.rt->ControlsBoundTo(forward ? "PushButtonPanFlower" : "PushButtonFront").front());
+      const eng::Rect& r = taps[forward ? 0 : 1];
+      g.rt->Tap(r.CentreX(), r.CentreY());
+      g.rt->Frame(1.0 / 60);
       forward = !forward;
     }
     for (auto _ : state) {
-      auto c = g.rt->ControlsBoundTo(forward ? "PushButtonPanFlower" : "PushButtonFront");
-      eng::Rect r = g.rt->GetScene().VisibleRect(c.front());
+      const eng::Rect& r = taps[forward ? 0 : 1];
       g.rt->Tap(r.CentreX(), r.CentreY());
       g.rt->Frame(1.0 / 60);
       painter.Draw(g.rt->GetScene());

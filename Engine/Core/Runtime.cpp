@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <unordered_map>
 
 #include "Log.h"
 
@@ -17,15 +18,17 @@ namespace {
 
 bool ParseNumbers(const std::string& s, std::vector<float>* out) {
   out->clear();
-  std::stringstream ss(s);
-  std::string part;
-  while (std::getline(ss, part, ',')) {
+  size_t start = 0;
+  while (true) {
+    size_t comma = s.find(',', start);
+    std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     char* end = nullptr;
     float v = std::strtof(part.c_str(), &end);
     if (part.empty() || *end != '\0') return false;
     out->push_back(v);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
   }
-  return true;
 }
 
 bool ParseColor(const std::string& s, Color* c) {
@@ -199,6 +202,16 @@ bool Runtime::Instantiate(LoadReport* report) {
   auto err = [&](const ObjectSpec& s, const std::string& what) {
     report->errors.push_back(s.pos.Describe() + ": object " + s.name + ": " + what);
   };
+  // Many objects share a picture; ask the file system once per file.
+  std::unordered_map<std::string, bool> pictureFound;
+  auto pictureExists = [&](const std::string& value) {
+    auto it = pictureFound.find(value);
+    if (it != pictureFound.end()) return it->second;
+    std::error_code ec;
+    bool found = !value.empty() && fs::is_regular_file(fs::path(doc_.folder) / value, ec);
+    pictureFound.emplace(value, found);
+    return found;
+  };
 
   std::vector<SceneObject*> objects;
   objects.reserve(doc_.objects.size());
@@ -243,8 +256,7 @@ bool Runtime::Instantiate(LoadReport* report) {
         o->ownShown = false;
       } else if (key == "picture") {
         o->picture = value;
-        std::error_code ec;
-        if (!IsGlyph(value) && (value.empty() || !fs::is_regular_file(fs::path(doc_.folder) / value, ec)))
+        if (!IsGlyph(value) && !pictureExists(value))
           err(spec, "picture " + (fs::path(doc_.folder) / value).string() + " not found");
       } else if (key == "color") {
         if (!ParseColor(value, &o->color))
@@ -309,11 +321,8 @@ bool Runtime::Instantiate(LoadReport* report) {
         clips[key.substr(5)] = value;
       } else if (key.rfind("pic.", 0) == 0) {
         pics[key.substr(4)] = value;
-        if (!IsGlyph(value)) {
-          std::error_code ec;
-          if (value.empty() || !fs::is_regular_file(fs::path(doc_.folder) / value, ec))
-            err(spec, key + ": picture " + (fs::path(doc_.folder) / value).string() + " not found");
-        }
+        if (!IsGlyph(value) && !pictureExists(value))
+          err(spec, key + ": picture " + (fs::path(doc_.folder) / value).string() + " not found");
       } else if (key.rfind("list.", 0) == 0) {
         lists[key.substr(5)] = value;
       } else if (key == "covering") {
@@ -637,14 +646,25 @@ void Runtime::UpdateMusic() {
   }
 }
 
-SceneObject* Runtime::HitTest(float x, float y) const {
-  const auto& order = scene_->DrawOrder();
-  for (size_t i = order.size(); i-- > 0;) {
-    SceneObject* o = order[i];
-    if (!o->control || !scene_->IsShown(o)) continue;
-    if (scene_->VisibleRect(o).Contains(x, y)) return o;
-  }
+namespace {
+// The topmost shown control under (x, y) in `o`'s subtree: draw order backwards, skipping
+// hidden subtrees whole and carrying the world offset and the masks' clip down the tree.
+SceneObject* TopControlAt(SceneObject* o, Vec3 parentWorld, const Rect& clip, float x, float y) {
+  if (!o->ownShown) return nullptr;
+  Vec3 world{parentWorld.x + o->offset.x, parentWorld.y + o->offset.y, parentWorld.z + o->offset.z};
+  Rect own{world.x + o->rect.x, world.y + o->rect.y, o->rect.w, o->rect.h};
+  Rect childClip = o->mask ? clip.Intersect(own) : clip;
+  if (childClip.Contains(x, y))
+    for (size_t i = o->children.size(); i-- > 0;)
+      if (SceneObject* hit = TopControlAt(o->children[i], world, childClip, x, y)) return hit;
+  if (o->control && own.Intersect(clip).Contains(x, y)) return o;
   return nullptr;
+}
+}  // namespace
+
+SceneObject* Runtime::HitTest(float x, float y) const {
+  if (!scene_->Root()) return nullptr;
+  return TopControlAt(scene_->Root(), {}, {0, 0, kScreenWidth, kScreenHeight}, x, y);
 }
 
 std::vector<SceneObject*> Runtime::ControlsBoundTo(std::string_view method) const {

@@ -26,8 +26,10 @@ SceneObject* Scene::Create(std::string name, SceneObject* parent) {
 const std::vector<SceneObject*>& Scene::DrawOrder() const {
   if (orderDirty_) {
     order_.clear();
+    byName_.clear();
     std::function<void(SceneObject*)> walk = [&](SceneObject* o) {
       order_.push_back(o);
+      byName_[o->name].push_back(o);
       for (SceneObject* c : o->children) walk(c);
     };
     if (root_) walk(root_);
@@ -36,12 +38,14 @@ const std::vector<SceneObject*>& Scene::DrawOrder() const {
   return order_;
 }
 
-std::vector<SceneObject*> Scene::Named(std::string_view name) const {
-  std::vector<SceneObject*> out;
-  for (SceneObject* o : DrawOrder())
-    if (o->name == name) out.push_back(o);
-  return out;
+const std::vector<SceneObject*>& Scene::WithName(std::string_view name) const {
+  static const std::vector<SceneObject*> none;
+  DrawOrder();
+  auto it = byName_.find(name);
+  return it == byName_.end() ? none : it->second;
 }
+
+std::vector<SceneObject*> Scene::Named(std::string_view name) const { return WithName(name); }
 
 namespace {
 // True when `o` ends the path parts (last part is o's name, earlier parts its ancestors in
@@ -77,14 +81,16 @@ SceneObject* Scene::FindUnder(const SceneObject* under, std::string_view nameOrP
   auto parts = SplitPath(nameOrPath);
   SceneObject* found = nullptr;
   int n = 0;
-  std::function<void(SceneObject*)> walk = [&](SceneObject* o) {
-    if (MatchesPath(o, parts)) {
+  if (under) {
+    for (SceneObject* o : WithName(parts.back())) {
+      if (!MatchesPath(o, parts)) continue;
+      const SceneObject* a = o;
+      while (a && a != under) a = a->parent;
+      if (!a) continue;
       found = o;
       ++n;
     }
-    for (SceneObject* c : o->children) walk(c);
-  };
-  if (under) walk(const_cast<SceneObject*>(under));
+  }
   if (matches) *matches = n;
   return n == 1 ? found : nullptr;
 }

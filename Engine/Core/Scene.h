@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "SceneObject.h"
@@ -51,6 +52,10 @@ class Scene {
   SceneObject* root_ = nullptr;
   mutable std::vector<SceneObject*> order_;
   mutable bool orderDirty_ = true;
+  // Objects by name, each list in draw order; rebuilt with the draw order. Names never
+  // change after Create, so lookups need no tree walk.
+  mutable std::unordered_map<std::string_view, std::vector<SceneObject*>> byName_;
+  const std::vector<SceneObject*>& WithName(std::string_view name) const;
   std::map<std::string, ClipInfo> clips_;
 };
 
