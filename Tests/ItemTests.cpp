@@ -147,6 +147,7 @@ TEST(Playthrough, TheStoryByTaps) {
         if (!open && !g.Flag(r.flag)) open = &r;
       std::string hint = open ? open->hint : "財布を少年に渡そう！";
       EXPECT_EQ(g.rt().GetScene().Find("text")->text, hint) << "after " << name;
+      EXPECT_EQ(g.rt().GetScene().Find("textA")->text, open ? open->answer : hint) << "after " << name;
     }
     std::istringstream lines(script);
     for (std::string l; std::getline(lines, l);)
