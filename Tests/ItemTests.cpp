@@ -34,6 +34,21 @@ void ExpectContinueMatches(TestGame& live, const std::string& step) {
     EXPECT_FALSE(resumed.Flag(std::string("doesHave") + f.stem + "S")) << "no selection is restored";
 }
 
+// The story script cut at its '# step' lines: (step name, the lines that play it), without
+// screenshots.
+std::vector<std::pair<std::string, std::string>> StorySteps() {
+  std::ifstream in(std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script");
+  EXPECT_TRUE(in) << "Tests/scripts/story.script";
+  std::vector<std::pair<std::string, std::string>> steps;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# step ", 0) == 0)
+      steps.push_back({line.substr(7), ""});
+    else if (!steps.empty() && line.rfind("screenshot", 0) != 0)
+      steps.back().second += line + "\n";
+  }
+  return steps;
+}
+
 }  // namespace
 
 // The shared pattern, checked for every item: a take happens once, a select clears exactly
@@ -121,15 +136,7 @@ TEST(Inventory, ThePowerCutTakesTenSeconds) {
 // store after every step holds exactly the keys the steps so far saved, and a continue from it
 // shows what the live game shows.
 TEST(Playthrough, TheStoryByTaps) {
-  std::ifstream in(std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script");
-  ASSERT_TRUE(in) << "Tests/scripts/story.script";
-  std::vector<std::pair<std::string, std::string>> steps;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("# step ", 0) == 0)
-      steps.push_back({line.substr(7), ""});
-    else if (!steps.empty() && line.rfind("screenshot", 0) != 0)
-      steps.back().second += line + "\n";
-  }
+  auto steps = StorySteps();
   ASSERT_GE(steps.size(), 40u);
   TestGame g;
   g.runner().SetStrict(true);  // every control the story taps is on screen and on top
@@ -248,4 +255,26 @@ expect shown BackG
 )");
   EXPECT_EQ(g.store().Values().size(), keys) << "the ending saves nothing";
   EXPECT_EQ(g.audio().Count("se32"), 1);
+}
+
+// A player who closes the app after any step and continues can still finish the game by taps:
+// from the store as saved at each step, continue and play the rest of the story to the title.
+TEST(Playthrough, EverySaveCanBeFinished) {
+  auto steps = StorySteps();
+  TestGame live;
+  for (size_t k = 0; k + 1 < steps.size(); ++k) {
+    ASSERT_TRUE(live.Play(steps[k].second)) << steps[k].first;
+    if (steps[k].first == "the boy") break;  // the wallet is given; nothing after it is saved
+    auto copy = eng::ProgressStore::InMemory();
+    for (const auto& [key, v] : live.store().Values()) copy->Save(key, v);
+    TestGame resumed(std::move(copy));
+    resumed.runner().SetStrict(true);
+    // A continue starts on the front street; the player walks back to where they were.
+    int view = 1;
+    for (int v = 1; v <= 111; ++v)
+      if (live.Try("expect view " + std::to_string(v)).empty()) view = v;
+    std::string rest = "press Item.LoadConSta\nwait 4.1\n" + PathTo(view);
+    for (size_t j = k + 1; j < steps.size(); ++j) rest += steps[j].second;
+    EXPECT_TRUE(resumed.Play(rest)) << "continued after " << steps[k].first;
+  }
 }
