@@ -34,21 +34,6 @@ void ExpectContinueMatches(TestGame& live, const std::string& step) {
     EXPECT_FALSE(resumed.Flag(std::string("doesHave") + f.stem + "S")) << "no selection is restored";
 }
 
-// The story script cut at its '# step' lines: (step name, the lines that play it), without
-// screenshots.
-std::vector<std::pair<std::string, std::string>> StorySteps() {
-  std::ifstream in(std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script");
-  EXPECT_TRUE(in) << "Tests/scripts/story.script";
-  std::vector<std::pair<std::string, std::string>> steps;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("# step ", 0) == 0)
-      steps.push_back({line.substr(7), ""});
-    else if (!steps.empty() && line.rfind("screenshot", 0) != 0)
-      steps.back().second += line + "\n";
-  }
-  return steps;
-}
-
 }  // namespace
 
 // The shared pattern, checked for every item: a take happens once, a select clears exactly

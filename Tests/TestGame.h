@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -35,6 +37,21 @@ inline std::string Home(int view) {
   for (int v = view; v != 1; v = Move::ViewByNumber(v).parent)
     script += std::string("press Move.") + Move::ViewByNumber(Move::ViewByNumber(v).parent).handler + "\n";
   return script + "expect view 1\n";
+}
+
+// The story script cut at its '# step' lines: (step name, the lines that play it), without
+// screenshots.
+inline std::vector<std::pair<std::string, std::string>> StorySteps() {
+  std::ifstream in(std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script");
+  EXPECT_TRUE(in) << "Tests/scripts/story.script";
+  std::vector<std::pair<std::string, std::string>> steps;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# step ", 0) == 0)
+      steps.push_back({line.substr(7), ""});
+    else if (!steps.empty() && line.rfind("screenshot", 0) != 0)
+      steps.back().second += line + "\n";
+  }
+  return steps;
 }
 
 inline std::string SceneFile() { return std::string(STREET_SCENE_DIR) + "/Street.scene"; }

@@ -1,0 +1,153 @@
+// The game's progress states explored through the real scene: from every state reached, every
+// story action is tried (each take, each use of an item on its target, each lock solved by its
+// answer, as the story script plays them), not only in the story's order. A state is what the
+// store holds; each try continues from that store, walks to where the action begins and plays it
+// by strict taps.
+//
+// STREET_EXPLORE_STATES bounds how many states are expanded (default 25, enough for CI);
+// 0 explores every reachable state.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <queue>
+#include <set>
+#include <sstream>
+
+#include "ItemHints.h"
+#include "TestGame.h"
+
+namespace {
+
+using Stored = std::map<std::string, bool>;
+
+struct Action {
+  std::string name;
+  std::string script;              // the story's lines for it
+  int startView = 1;               // where the story stands when it begins
+  std::vector<std::string> saves;  // the keys it is expected to save as true
+};
+
+std::string Describe(const Stored& s) {
+  std::string out;
+  for (const auto& [k, v] : s)
+    if (v) out += (out.empty() ? "" : " ") + k;
+  return out.empty() ? "(nothing stored)" : out;
+}
+
+int ViewOf(TestGame& g) {
+  for (int v = 1; v <= 111; ++v)
+    if (g.Try("expect view " + std::to_string(v)).empty()) return v;
+  return 1;
+}
+
+// The story's steps as actions, with the view each begins in; the store after the new game's
+// opening is the first state.
+std::vector<Action> StoryActions(Stored* first) {
+  auto steps = StorySteps();
+  std::vector<Action> actions;
+  TestGame live;
+  for (const auto& [name, script] : steps) {
+    Action a{name, script, ViewOf(live), {}};
+    std::istringstream lines(script);
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("expect stored ", 0) == 0 && l.size() > 5 && l.substr(l.size() - 5) == " true")
+        a.saves.push_back(l.substr(14, l.size() - 19));
+    EXPECT_TRUE(live.Play(script)) << name;
+    if (actions.empty() && first) *first = live.store().Values();
+    actions.push_back(a);
+    if (name == "the boy") break;  // the wallet in the boy's hands leads into the ending
+  }
+  actions.erase(actions.begin());  // the new game is where exploring starts
+  return actions;
+}
+
+struct Outcome {
+  bool done = false;
+  Stored after;
+};
+
+// Continues from `from`, walks to the action's view and plays it; a line that fails (a control
+// hidden, covered or off screen, an expectation unmet) means the action cannot be done there.
+Outcome Try(const Stored& from, const Action& a) {
+  auto store = eng::ProgressStore::InMemory();
+  for (const auto& [k, v] : from) store->Save(k, v);
+  TestGame g(std::move(store));
+  g.runner().SetStrict(true);
+  std::string err;
+  Outcome out;
+  out.done = g.runner().RunText("press Item.LoadConSta\nwait 4.1\n" + PathTo(a.startView) + a.script, a.name, &err) &&
+             g.rt().Errors().empty();
+  out.after = g.store().Values();
+  return out;
+}
+
+const HintRow* HintFor(const Stored& s) {
+  for (const HintRow& r : HintRows()) {
+    auto it = s.find(r.flag);
+    if (it == s.end() || !it->second) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
+  const char* bound = std::getenv("STREET_EXPLORE_STATES");
+  const size_t limit = bound ? std::strtoul(bound, nullptr, 10) : 25;
+  Stored start;
+  const std::vector<Action> actions = StoryActions(&start);
+  ASSERT_GE(actions.size(), 40u);
+
+  std::map<Stored, std::vector<Stored>> next;  // expanded states and where their actions lead
+  std::set<Stored> ending;                    // states from which the wallet was given
+  std::set<Stored> seen{start};
+  std::queue<Stored> todo;
+  todo.push(start);
+  std::vector<std::string> unfollowable;
+  while (!todo.empty() && (limit == 0 || next.size() < limit)) {
+    Stored s = todo.front();
+    todo.pop();
+    auto& out = next[s];
+    const HintRow* hint = HintFor(s);
+    bool hintFollowed = hint == nullptr;
+    for (const Action& a : actions) {
+      bool allDone = !a.saves.empty();
+      for (const std::string& k : a.saves) allDone = allDone && s.count(k) && s.at(k);
+      if (allDone && a.name != "the boy") continue;  // done already: repeating it changes nothing
+      Outcome o = Try(s, a);
+      if (!o.done) continue;
+      if (a.name == "the boy") {
+        ending.insert(s);
+        hintFollowed = true;
+        continue;
+      }
+      if (hint && o.after.count(hint->flag) && o.after.at(hint->flag)) hintFollowed = true;
+      if (o.after == s) continue;
+      out.push_back(o.after);
+      if (seen.insert(o.after).second) todo.push(o.after);
+    }
+    if (!hintFollowed) unfollowable.push_back(Describe(s) + " (hint for " + hint->flag + ")");
+  }
+
+  // Which expanded states can still reach the ending; states left unexpanded by the bound count
+  // as able to, since nothing is known of them.
+  std::set<Stored> canFinish(ending);
+  for (const Stored& s : seen)
+    if (!next.count(s)) canFinish.insert(s);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [s, outs] : next)
+      if (!canFinish.count(s))
+        for (const Stored& o : outs)
+          if (canFinish.count(o)) {
+            canFinish.insert(s);
+            grew = true;
+            break;
+          }
+  }
+  std::cout << "explored " << next.size() << " progress states, reached " << seen.size()
+            << (todo.empty() ? " (all reachable)" : " (bounded)") << "\n";
+  for (const auto& [s, outs] : next) EXPECT_TRUE(canFinish.count(s)) << "dead end: " << Describe(s);
+  for (const std::string& u : unfollowable) ADD_FAILURE() << "the hint names nothing doable in " << u;
+}
