@@ -104,7 +104,9 @@ TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
   std::set<Stored> seen{start};
   std::queue<Stored> todo;
   todo.push(start);
-  std::vector<std::string> unfollowable;
+  // States whose hinted step some action does at once; a hint may also name a use whose item
+  // the player still has to take (the battery, the scissors), so one action more is allowed.
+  std::set<Stored> hintDoneAtOnce, hintPending;
   while (!todo.empty() && (limit == 0 || next.size() < limit)) {
     Stored s = todo.front();
     todo.pop();
@@ -127,7 +129,7 @@ TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
       out.push_back(o.after);
       if (seen.insert(o.after).second) todo.push(o.after);
     }
-    if (!hintFollowed) unfollowable.push_back(Describe(s) + " (hint for " + hint->flag + ")");
+    (hintFollowed ? hintDoneAtOnce : hintPending).insert(s);
   }
 
   // Which expanded states can still reach the ending; states left unexpanded by the bound count
@@ -149,5 +151,10 @@ TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
   std::cout << "explored " << next.size() << " progress states, reached " << seen.size()
             << (todo.empty() ? " (all reachable)" : " (bounded)") << "\n";
   for (const auto& [s, outs] : next) EXPECT_TRUE(canFinish.count(s)) << "dead end: " << Describe(s);
-  for (const std::string& u : unfollowable) ADD_FAILURE() << "the hint names nothing doable in " << u;
+  for (const Stored& s : hintPending) {
+    bool followed = false;
+    for (const Stored& t : next[s])
+      followed = followed || !next.count(t) || (HintFor(t) == HintFor(s) && hintDoneAtOnce.count(t));
+    EXPECT_TRUE(followed) << "the hint for " << HintFor(s)->flag << " names nothing doable in " << Describe(s);
+  }
 }
