@@ -10,32 +10,6 @@
 #include "Move.h"
 #include "TestGame.h"
 
-namespace {
-
-// Every object a continue writes: what the live game shows of them must be what a continue
-// from its store shows.
-std::set<std::string> RestoredObjects() {
-  std::set<std::string> out;
-  for (const Item::Restorer& r : Item::Restorers()) {
-    std::istringstream in(r.writes);
-    for (std::string w; in >> w;) out.insert(w.substr(1));
-  }
-  return out;
-}
-
-void ExpectContinueMatches(TestGame& live, const std::string& step) {
-  auto copy = eng::ProgressStore::InMemory();
-  for (const auto& [k, v] : live.store().Values()) copy->Save(k, v);
-  TestGame resumed(std::move(copy));
-  resumed.Play("press Item.LoadConSta\nwait 4.1\n");
-  for (const std::string& o : RestoredObjects())
-    EXPECT_EQ(resumed.Shown("Item." + o), live.Shown("Item." + o)) << o << " after " << step;
-  for (const Item::Family& f : Item::Families())
-    EXPECT_FALSE(resumed.Flag(std::string("doesHave") + f.stem + "S")) << "no selection is restored";
-}
-
-}  // namespace
-
 // The shared pattern, checked for every item: a take happens once, a select clears exactly
 // its group, an open closes the group's close-ups, and only takes and uses reset i.
 TEST(Inventory, EveryItemFollowsTheSharedPattern) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "ScriptRunner.h"
 #include "Settings.h"
 
+#include "Item.h"
 #include "Move.h"
 
 // Presses the navigation hot spots from the front street down to `view`.
@@ -151,3 +153,25 @@ class TempDir {
   std::filesystem::path path_;
   static inline int counter_ = 0;
 };
+
+// Every object a continue writes: what the live game shows of them must be what a continue
+// from its store shows.
+inline std::set<std::string> RestoredObjects() {
+  std::set<std::string> out;
+  for (const Item::Restorer& r : Item::Restorers()) {
+    std::istringstream in(r.writes);
+    for (std::string w; in >> w;) out.insert(w.substr(1));
+  }
+  return out;
+}
+
+inline void ExpectContinueMatches(TestGame& live, const std::string& step) {
+  auto copy = eng::ProgressStore::InMemory();
+  for (const auto& [k, v] : live.store().Values()) copy->Save(k, v);
+  TestGame resumed(std::move(copy));
+  resumed.Play("press Item.LoadConSta\nwait 4.1\n");
+  for (const std::string& o : RestoredObjects())
+    EXPECT_EQ(resumed.Shown("Item." + o), live.Shown("Item." + o)) << o << " after " << step;
+  for (const Item::Family& f : Item::Families())
+    EXPECT_FALSE(resumed.Flag(std::string("doesHave") + f.stem + "S")) << "no selection is restored";
+}
