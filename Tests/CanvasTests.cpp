@@ -43,6 +43,18 @@ TEST(Canvas, StartsWhiteTheSizeOfItsImageWithTheBlackPen) {
   EXPECT_FALSE(pad.g.Shown("RedP"));
 }
 
+// Two taps in one frame: the one that opens the pad and one on the canvas before the pad has
+// had a frame. The second draws (it used to reach a canvas not yet made).
+TEST(Canvas, ATapInTheFrameThePadOpensDraws) {
+  TestGame g;
+  g.ContinueWith({"doesHaveConSta", "doesHaveDraw"});
+  g.Play("tap MemoButton\ntap MemoDraw\ntap-at 300 300\nwait 0.02\n");
+  auto* pad = static_cast<PaintController*>(g.rt().InstancesOf("PaintController").front());
+  const eng::PixelTexture& t = pad->Canvas();
+  const unsigned char* p = &t.rgba[(300u * t.width + 300) * 4];
+  EXPECT_EQ(eng::Color(p[0], p[1], p[2], p[3]), kBlack);
+}
+
 TEST(Canvas, ATapStampsATenPixelSquare) {
   Pad pad;
   pad.g.Play("tap-at 50.5 60.5\n");
