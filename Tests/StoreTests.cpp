@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "TestGame.h"
@@ -193,4 +197,57 @@ TEST(ProgressStore, ASaveSurvivesKillingTheGameRightAfterIt) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << ReadFile(out);
   EXPECT_EQ(Dump(store), "doesHaveSaisyo=1;");
+}
+
+// The real game killed with SIGKILL at random moments while it plays the story: the store always
+// opens undamaged, and every save the game had made before the kill is there. A save is known to
+// have returned when the trace shows the line after the `expect stored KEY true` that checked it.
+// STREET_KILL_TRIALS sets the number of trials (default 24).
+TEST(ProgressStore, KilledAtRandomMomentsTheStoreKeepsEverySaveThatReturned) {
+  const char* env = std::getenv("STREET_KILL_TRIALS");
+  const int trials = env ? std::atoi(env) : 24;
+  const std::string story = std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script";
+  std::mt19937 rng(7);
+  size_t keysChecked = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    TempDir dir;
+    std::string store = dir.File("progress.sqlite3");
+    std::string out = dir.File("trace.txt");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      freopen(out.c_str(), "w", stdout);
+      freopen("/dev/null", "w", stderr);
+      execl(STREET_EXE, STREET_EXE, "--headless", "--script", story.c_str(), "--store", store.c_str(), nullptr);
+      _exit(127);
+    }
+    // The headless story takes about 130 ms in an optimised build; kill somewhere inside it.
+    int delayUs = std::uniform_int_distribution<int>(2000, 150000)(rng);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    std::vector<std::string> trace;
+    std::istringstream lines(ReadFile(out));
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("> ", 0) == 0) trace.push_back(l.substr(2));
+    std::set<std::string> returned;
+    for (size_t i = 0; i + 1 < trace.size(); ++i)
+      if (trace[i].rfind("expect stored ", 0) == 0 && trace[i].size() > 19 && trace[i].substr(trace[i].size() - 5) == " true")
+        returned.insert(trace[i].substr(14, trace[i].size() - 19));
+
+    eng::Logger().Clear();
+    auto s = eng::ProgressStore::Open(store);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " + std::to_string(delayUs) + " us, " +
+                 std::to_string(trace.size()) + " lines run");
+    // Killed while the very first open was creating the file, before any save: the empty file
+    // is set aside and play starts new, which loses nothing.
+    bool interruptedCreation = returned.empty() && s->Problem().find("the file is empty") != std::string::npos;
+    EXPECT_TRUE(s->Problem().empty() || interruptedCreation) << s->Problem();
+    EXPECT_TRUE(s->Persistent());
+    for (const std::string& k : returned) EXPECT_TRUE(s->Exists(k) && s->Load(k)) << k << " was saved before the kill";
+    keysChecked += returned.size();
+  }
+  std::cout << trials << " kills, " << keysChecked << " returned saves checked\n";
 }
