@@ -179,7 +179,7 @@ bool Runtime::Load(const std::string& sceneFile, LoadReport* report) {
   doc_ = SceneDoc{};
   if (!ParseScene(sceneFile, &doc_, report)) return false;
   sceneName_ = fs::path(sceneFile).stem().string();
-  for (const ClipSpec& c : doc_.clips) {
+  for (const ClipDecl& c : doc_.clips) {
     std::error_code ec;
     if (!fs::is_regular_file(c.file, ec)) {
       report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": file " + c.file + " not found");
@@ -197,9 +197,9 @@ bool Runtime::Instantiate(LoadReport* report) {
   auto scene = std::make_unique<Scene>();
   scene->folder = doc_.folder;
   scene->file = doc_.file;
-  for (const ClipSpec& c : doc_.clips) scene->Clips()[c.name] = {c.name, c.file};
+  for (const ClipDecl& c : doc_.clips) scene->Clips()[c.name] = {c.name, c.file};
   std::vector<std::unique_ptr<Behaviour>> behaviours;
-  auto err = [&](const ObjectSpec& s, const std::string& what) {
+  auto err = [&](const ObjectDecl& s, const std::string& what) {
     report->errors.push_back(s.pos.Describe() + ": object " + s.name + ": " + what);
   };
   // Many objects share a picture; ask the file system once per file.
@@ -218,38 +218,38 @@ bool Runtime::Instantiate(LoadReport* report) {
   // Per behaviour: explicit field and clip bindings from its object's attributes.
   std::vector<std::map<std::string, std::string>> explicitFields, explicitClips, explicitPictures, explicitLists;
   std::vector<std::vector<std::pair<std::string, std::string>>> presets;
-  std::vector<const ObjectSpec*> behaviourSpec;
-  std::vector<std::pair<SceneObject*, std::pair<const ObjectSpec*, std::string>>> pendingTaps;
+  std::vector<const ObjectDecl*> behaviourDecl;
+  std::vector<std::pair<SceneObject*, std::pair<const ObjectDecl*, std::string>>> pendingTaps;
   struct PointerBinding {
-    const ObjectSpec* spec;
+    const ObjectDecl* decl;
     std::string text;
     bool drag;
   };
   std::vector<std::pair<SceneObject*, PointerBinding>> pendingPointer;
 
-  for (const ObjectSpec& spec : doc_.objects) {
-    SceneObject* o = scene->Create(spec.name, spec.parent >= 0 ? objects[spec.parent] : nullptr);
+  for (const ObjectDecl& decl : doc_.objects) {
+    SceneObject* o = scene->Create(decl.name, decl.parent >= 0 ? objects[decl.parent] : nullptr);
     objects.push_back(o);
-    o->file = spec.pos.file;
-    o->line = spec.pos.line;
+    o->file = decl.pos.file;
+    o->line = decl.pos.line;
     std::map<std::string, std::string> fields, clips, pics, lists;
     std::vector<std::pair<std::string, std::string>> sets;
     std::vector<std::string> classes;
-    for (const auto& [key, value] : spec.attrs) {
+    for (const auto& [key, value] : decl.attrs) {
       std::vector<float> n;
       if (key == "at") {
         if (!ParseNumbers(value, &n) || n.size() < 2 || n.size() > 3)
-          err(spec, "at=X,Y[,Z] expected, found '" + value + "'");
+          err(decl, "at=X,Y[,Z] expected, found '" + value + "'");
         else
           o->offset = {n[0], n[1], n.size() > 2 ? n[2] : 0.f};
       } else if (key == "size") {
         if (!ParseNumbers(value, &n) || n.size() != 2 || n[0] < 0 || n[1] < 0)
-          err(spec, "size=W,H expected, found '" + value + "'");
+          err(decl, "size=W,H expected, found '" + value + "'");
         else
           o->rect = {0, 0, n[0], n[1]};
       } else if (key == "rect") {
         if (!ParseNumbers(value, &n) || n.size() != 4 || n[2] < 0 || n[3] < 0)
-          err(spec, "rect=X,Y,W,H expected, found '" + value + "'");
+          err(decl, "rect=X,Y,W,H expected, found '" + value + "'");
         else
           o->rect = {n[0], n[1], n[2], n[3]};
       } else if (key == "hidden") {
@@ -257,22 +257,22 @@ bool Runtime::Instantiate(LoadReport* report) {
       } else if (key == "picture") {
         o->picture = value;
         if (!IsGlyph(value) && !pictureExists(value))
-          err(spec, "picture " + (fs::path(doc_.folder) / value).string() + " not found");
+          err(decl, "picture " + (fs::path(doc_.folder) / value).string() + " not found");
       } else if (key == "color") {
         if (!ParseColor(value, &o->color))
-          err(spec, "color=#RRGGBB or #RRGGBBAA expected, found '" + value + "'");
+          err(decl, "color=#RRGGBB or #RRGGBBAA expected, found '" + value + "'");
         o->hasColor = true;
       } else if (key == "text") {
         o->hasText = true;
         o->text = value;
       } else if (key == "font") {
         if (!ParseNumbers(value, &n) || n.size() != 1 || n[0] <= 0)
-          err(spec, "font=SIZE expected, found '" + value + "'");
+          err(decl, "font=SIZE expected, found '" + value + "'");
         else
           o->fontSize = n[0];
       } else if (key == "textcolor") {
         if (!ParseColor(value, &o->textColor))
-          err(spec, "textcolor=#RRGGBB or #RRGGBBAA expected, found '" + value + "'");
+          err(decl, "textcolor=#RRGGBB or #RRGGBBAA expected, found '" + value + "'");
       } else if (key == "align") {
         if (value == "left")
           o->align = TextAlign::Left;
@@ -281,14 +281,14 @@ bool Runtime::Instantiate(LoadReport* report) {
         else if (value == "right")
           o->align = TextAlign::Right;
         else
-          err(spec, "align=left|center|right expected, found '" + value + "'");
+          err(decl, "align=left|center|right expected, found '" + value + "'");
       } else if (key == "tap") {
         o->control = true;
-        for (const std::string& b : Split(value, ';')) pendingTaps.push_back({o, {&spec, b}});
+        for (const std::string& b : Split(value, ';')) pendingTaps.push_back({o, {&decl, b}});
       } else if (key == "slider") {
         // slider=MIN,MAX,VALUE; its tap= bindings name value methods.
         if (!ParseNumbers(value, &n) || n.size() != 3 || n[0] >= n[1] || n[2] < n[0] || n[2] > n[1])
-          err(spec, "slider=MIN,MAX,VALUE expected with MIN < MAX and VALUE between them, found '" + value + "'");
+          err(decl, "slider=MIN,MAX,VALUE expected with MIN < MAX and VALUE between them, found '" + value + "'");
         else {
           o->slider = true;
           o->control = true;
@@ -298,7 +298,7 @@ bool Runtime::Instantiate(LoadReport* report) {
         }
       } else if (key == "drag" || key == "ontap") {
         o->control = true;
-        for (const std::string& b : Split(value, ';')) pendingPointer.push_back({o, {&spec, b, key == "drag"}});
+        for (const std::string& b : Split(value, ';')) pendingPointer.push_back({o, {&decl, b, key == "drag"}});
       } else if (key == "block") {
         o->control = true;
         o->cover = true;
@@ -311,7 +311,7 @@ bool Runtime::Instantiate(LoadReport* report) {
       } else if (key == "opaque") {
         o->opaque = true;
       } else if (key == "music") {
-        if (!scene->Clips().count(value)) err(spec, "music " + value + " is not a declared sound");
+        if (!scene->Clips().count(value)) err(decl, "music " + value + " is not a declared sound");
         o->music = value;
       } else if (key == "behaviour") {
         for (const std::string& c : Split(value, ',')) classes.push_back(c);
@@ -322,7 +322,7 @@ bool Runtime::Instantiate(LoadReport* report) {
       } else if (key.rfind("pic.", 0) == 0) {
         pics[key.substr(4)] = value;
         if (!IsGlyph(value) && !pictureExists(value))
-          err(spec, key + ": picture " + (fs::path(doc_.folder) / value).string() + " not found");
+          err(decl, key + ": picture " + (fs::path(doc_.folder) / value).string() + " not found");
       } else if (key.rfind("list.", 0) == 0) {
         lists[key.substr(5)] = value;
       } else if (key == "covering") {
@@ -330,16 +330,16 @@ bool Runtime::Instantiate(LoadReport* report) {
       } else if (key.rfind("set.", 0) == 0) {
         sets.push_back({key.substr(4), value});
       } else {
-        err(spec, "unknown attribute '" + key + "'");
+        err(decl, "unknown attribute '" + key + "'");
       }
     }
-    if (o->back && !o->control) err(spec, "a back control needs tap=...");
+    if (o->back && !o->control) err(decl, "a back control needs tap=...");
     if (classes.empty() && (!fields.empty() || !clips.empty() || !sets.empty() || !pics.empty() || !lists.empty()))
-      err(spec, "field./clip./pic./list./set. attributes need a behaviour on the object");
+      err(decl, "field./clip./pic./list./set. attributes need a behaviour on the object");
     for (const std::string& c : classes) {
       const ClassInfo* info = registry_.Find(c);
       if (!info) {
-        err(spec, "no behaviour class named " + c);
+        err(decl, "no behaviour class named " + c);
         continue;
       }
       auto b = info->create();
@@ -354,7 +354,7 @@ bool Runtime::Instantiate(LoadReport* report) {
       explicitPictures.push_back(pics);
       explicitLists.push_back(lists);
       presets.push_back(sets);
-      behaviourSpec.push_back(&spec);
+      behaviourDecl.push_back(&decl);
     }
   }
 
@@ -362,7 +362,7 @@ bool Runtime::Instantiate(LoadReport* report) {
   // object, else the one object of that name in the scene.
   for (size_t i = 0; i < behaviours.size(); ++i) {
     Behaviour& b = *behaviours[i];
-    const ObjectSpec& spec = *behaviourSpec[i];
+    const ObjectDecl& decl = *behaviourDecl[i];
     std::string who = "behaviour " + b.class_->name + ": field ";
     for (const std::string& f : b.class_->objectFields) {
       int n = 0;
@@ -371,7 +371,7 @@ bool Runtime::Instantiate(LoadReport* report) {
       if (ex != explicitFields[i].end()) {
         target = scene->Find(ex->second, &n);
         if (!target)
-          err(spec, who + f + ": expected one object at '" + ex->second + "', found " + std::to_string(n));
+          err(decl, who + f + ": expected one object at '" + ex->second + "', found " + std::to_string(n));
       } else {
         target = scene->FindUnder(b.object_, f, &n);
         if (!target && n == 0) target = scene->Find(f, &n);
@@ -382,43 +382,43 @@ bool Runtime::Instantiate(LoadReport* report) {
             for (SceneObject* o : scene->Named(f)) found += (k++ ? ", " : "") + o->Path();
             found += ")";
           }
-          err(spec, who + f + ": expected exactly one object named " + f + ", found " + found);
+          err(decl, who + f + ": expected exactly one object named " + f + ", found " + found);
         }
       }
       b.refs_[f] = target;
     }
     for (const auto& [f, path] : explicitFields[i])
       if (std::find(b.class_->objectFields.begin(), b.class_->objectFields.end(), f) == b.class_->objectFields.end())
-        err(spec, who + f + ": " + b.class_->name + " has no such object field");
+        err(decl, who + f + ": " + b.class_->name + " has no such object field");
     for (const std::string& f : b.class_->clipFields) {
       auto ex = explicitClips[i].find(f);
       std::string clip = ex != explicitClips[i].end() ? ex->second : f;
       if (!scene->Clips().count(clip))
-        err(spec, "behaviour " + b.class_->name + ": clip " + f + ": expected a declared sound named " + clip + ", found none");
+        err(decl, "behaviour " + b.class_->name + ": clip " + f + ": expected a declared sound named " + clip + ", found none");
       b.clips_[f] = clip;
     }
     for (const std::string& f : b.class_->pictureFields) {
       auto ex = explicitPictures[i].find(f);
       if (ex == explicitPictures[i].end())
-        err(spec, "behaviour " + b.class_->name + ": picture " + f + ": expected pic." + f + "=PICTURE on the object, found none");
+        err(decl, "behaviour " + b.class_->name + ": picture " + f + ": expected pic." + f + "=PICTURE on the object, found none");
       else
         b.pictures_[f] = ex->second;
     }
     for (const auto& [f, v] : explicitPictures[i])
       if (std::find(b.class_->pictureFields.begin(), b.class_->pictureFields.end(), f) == b.class_->pictureFields.end())
-        err(spec, "behaviour " + b.class_->name + ": pic." + f + ": " + b.class_->name + " has no such picture field");
+        err(decl, "behaviour " + b.class_->name + ": pic." + f + ": " + b.class_->name + " has no such picture field");
     for (const std::string& f : b.class_->listFields) {
       auto ex = explicitLists[i].find(f);
       std::vector<SceneObject*> items;
       if (ex == explicitLists[i].end()) {
-        err(spec, "behaviour " + b.class_->name + ": list " + f + ": expected list." + f + "=A,B,... on the object, found none");
+        err(decl, "behaviour " + b.class_->name + ": list " + f + ": expected list." + f + "=A,B,... on the object, found none");
       } else {
         for (const std::string& path : Split(ex->second, ',')) {
           int n = 0;
           SceneObject* target = scene->FindUnder(b.object_, path, &n);
           if (!target && n == 0) target = scene->Find(path, &n);
           if (!target)
-            err(spec, "behaviour " + b.class_->name + ": list " + f + ": expected one object at '" + path + "', found " + std::to_string(n));
+            err(decl, "behaviour " + b.class_->name + ": list " + f + ": expected one object at '" + path + "', found " + std::to_string(n));
           items.push_back(target);
         }
       }
@@ -426,13 +426,13 @@ bool Runtime::Instantiate(LoadReport* report) {
     }
     for (const auto& [f, v] : explicitLists[i])
       if (std::find(b.class_->listFields.begin(), b.class_->listFields.end(), f) == b.class_->listFields.end())
-        err(spec, "behaviour " + b.class_->name + ": list." + f + ": " + b.class_->name + " has no such list field");
+        err(decl, "behaviour " + b.class_->name + ": list." + f + ": " + b.class_->name + " has no such list field");
     for (const auto& [f, cls] : b.class_->behaviourFields) {
       std::vector<Behaviour*> inst;
       for (auto& other : behaviours)
         if (other->class_->name == cls) inst.push_back(other.get());
       if (inst.size() != 1)
-        err(spec, "behaviour " + b.class_->name + ": field " + f + ": expected one " + cls + " behaviour in the scene, found " +
+        err(decl, "behaviour " + b.class_->name + ": field " + f + ": expected one " + cls + " behaviour in the scene, found " +
                       std::to_string(inst.size()));
       b.others_[f] = inst.size() == 1 ? inst[0] : nullptr;
     }
@@ -445,7 +445,7 @@ bool Runtime::Instantiate(LoadReport* report) {
                value.find_first_not_of("-0123456789") == std::string::npos)
         nf->second(b) = std::atoi(value.c_str());
       else
-        err(spec, "behaviour " + b.class_->name + ": set." + f + "=" + value + ": no bool or int field of that name takes that value");
+        err(decl, "behaviour " + b.class_->name + ": set." + f + "=" + value + ": no bool or int field of that name takes that value");
     }
   }
 
@@ -455,15 +455,15 @@ bool Runtime::Instantiate(LoadReport* report) {
       Behaviour& b = *behaviours[i];
       if (!b.class_->validate) continue;
       std::string problem = b.class_->validate(b);
-      if (!problem.empty()) err(*behaviourSpec[i], "behaviour " + b.class_->name + ": " + problem);
+      if (!problem.empty()) err(*behaviourDecl[i], "behaviour " + b.class_->name + ": " + problem);
     }
 
   // Bindings: "Class.Method" on the one instance of that class in the scene.
   for (auto& [o, where] : pendingTaps) {
-    const auto& [spec, text] = where;
+    const auto& [decl, text] = where;
     size_t dot = text.find('.');
     if (dot == std::string::npos) {
-      err(*spec, "tap=" + text + ": expected Class.Method");
+      err(*decl, "tap=" + text + ": expected Class.Method");
       continue;
     }
     // "Class.Method" names the one instance of Class; "Class.Method@Object" the one on Object.
@@ -474,20 +474,20 @@ bool Runtime::Instantiate(LoadReport* report) {
     }
     SceneObject* holder = nullptr;
     if (!on.empty() && !(holder = scene->Find(on))) {
-      err(*spec, "tap=" + text + ": expected one object at '" + on + "'");
+      err(*decl, "tap=" + text + ": expected one object at '" + on + "'");
       continue;
     }
     std::vector<Behaviour*> inst;
     for (auto& b : behaviours)
       if (b->class_->name == cls && (!holder || b->object_ == holder)) inst.push_back(b.get());
     if (inst.size() != 1) {
-      err(*spec, "tap=" + text + ": expected one " + cls + " behaviour " + (holder ? "on " + on : "in the scene") +
+      err(*decl, "tap=" + text + ": expected one " + cls + " behaviour " + (holder ? "on " + on : "in the scene") +
                      ", found " + std::to_string(inst.size()));
       continue;
     }
     bool valueMethod = inst[0]->class_->valueMethods.count(method) != 0;
     if (o->slider != valueMethod || (!o->slider && !inst[0]->class_->HasMethod(method))) {
-      err(*spec, "tap=" + text + ": " + cls + " has no " + (o->slider ? "value " : "") + "method " + method);
+      err(*decl, "tap=" + text + ": " + cls + " has no " + (o->slider ? "value " : "") + "method " + method);
       continue;
     }
     o->bindings.push_back({inst[0], method, text, nullptr});
@@ -502,7 +502,7 @@ bool Runtime::Instantiate(LoadReport* report) {
     for (auto& b : behaviours)
       if (b->class_->name == cls) inst.push_back(b.get());
     if (inst.size() != 1 || !inst[0]->class_->pointerMethods.count(method)) {
-      err(*pb.spec, std::string(pb.drag ? "drag=" : "ontap=") + pb.text + ": expected one " + cls +
+      err(*pb.decl, std::string(pb.drag ? "drag=" : "ontap=") + pb.text + ": expected one " + cls +
                         " behaviour with a pointer method " + method);
       continue;
     }

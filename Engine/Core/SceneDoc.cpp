@@ -386,28 +386,28 @@ class Reader {
         Error(rl.pos, "'" + toks[0] + "' is not an object name (letters, digits and _ only)");
         continue;
       }
-      ObjectSpec spec;
-      spec.name = toks[0];
-      spec.pos = rl.pos;
+      ObjectDecl decl;
+      decl.name = toks[0];
+      decl.pos = rl.pos;
       if (stack.empty()) {
         if (rl.indent != 0) Error(rl.pos, "the first object stands at the left margin");
         if (!doc_->objects.empty()) {
-          Error(rl.pos, "a scene has one root object; " + spec.name + " is a second one");
+          Error(rl.pos, "a scene has one root object; " + decl.name + " is a second one");
           continue;
         }
       } else {
         if (rl.indent != stack.back().first + 2) Error(rl.pos, "a child is indented two spaces under its parent");
-        spec.parent = stack.back().second;
+        decl.parent = stack.back().second;
       }
-      AddAttrs(&spec, toks, 1, rl.pos);
-      doc_->objects.push_back(spec);
+      AddAttrs(&decl, toks, 1, rl.pos);
+      doc_->objects.push_back(decl);
       stack.push_back({rl.indent, static_cast<int>(doc_->objects.size()) - 1});
     }
     if (doc_->objects.empty() && report_->errors.empty())
       Error({doc_->file, 0}, "the scene has no objects");
   }
 
-  void AddAttrs(ObjectSpec* spec, const std::vector<std::string>& toks, size_t from, const SourcePos& pos) {
+  void AddAttrs(ObjectDecl* decl, const std::vector<std::string>& toks, size_t from, const SourcePos& pos) {
     for (size_t i = from; i < toks.size(); ++i) {
       size_t eq = toks[i].find('=');
       if (eq == 0) {
@@ -415,9 +415,9 @@ class Reader {
         continue;
       }
       if (eq == std::string::npos)
-        spec->attrs.push_back({toks[i], ""});
+        decl->attrs.push_back({toks[i], ""});
       else
-        spec->attrs.push_back({toks[i].substr(0, eq), toks[i].substr(eq + 1)});
+        decl->attrs.push_back({toks[i].substr(0, eq), toks[i].substr(eq + 1)});
     }
   }
 

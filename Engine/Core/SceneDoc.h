@@ -13,14 +13,14 @@ struct SourcePos {
   std::string Describe() const { return file + ":" + std::to_string(line); }
 };
 
-struct ObjectSpec {
+struct ObjectDecl {
   std::string name;
   int parent = -1;  // index into SceneDoc::objects
   SourcePos pos;
   std::vector<std::pair<std::string, std::string>> attrs;  // key, value ("" for bare flags)
 };
 
-struct ClipSpec {
+struct ClipDecl {
   std::string name;
   std::string file;  // absolute
   SourcePos pos;
@@ -30,8 +30,8 @@ struct ClipSpec {
 struct SceneDoc {
   std::string file;
   std::string folder;
-  std::vector<ObjectSpec> objects;
-  std::vector<ClipSpec> clips;
+  std::vector<ObjectDecl> objects;
+  std::vector<ClipDecl> clips;
   std::map<std::string, bool> mixerParams;  // parameter name -> true for the music group
 };
 
