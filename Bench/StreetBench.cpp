@@ -32,7 +32,37 @@ struct Game {
     if (!rt->Load(kScene, &report)) throw std::runtime_error(report.errors.front());
     rt->Frame(0);
   }
+  // Plays script lines as a player would; a failing line stops the benchmark run.
+  void Play(const std::string& script) {
+    std::ostringstream quiet;
+    eng::ScriptRunner run(*rt, quiet);
+    std::string err;
+    if (!run.RunText(script, "bench", &err)) throw std::runtime_error(err);
+  }
 };
+
+// A software renderer drawing into a phone-sized (540 x 960) surface, with the game's font.
+struct OffscreenPainter {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  eng::FontFile font = FindGameFont();
+  std::unique_ptr<eng::SdlPainter> painter = std::make_unique<eng::SdlPainter>(renderer, font);
+  ~OffscreenPainter() {
+    painter.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  void Draw(const eng::Scene& scene) { painter->Draw(scene); }
+  static eng::FontFile FindGameFont() {
+    eng::FontFile font;
+    std::string err;
+    eng::FindFont("Noto Sans CJK JP", &font, &err);
+    return font;
+  }
+};
+
+const char* const kContinue = "press Item.LoadConSta\nwait 4.1\n";
+const char* const kContinueToThePad = "press Item.LoadConSta\nwait 4.1\ntap MemoButton\ntap MemoDraw\nwait 0.1\n";
 
 void BM_SceneLoad(benchmark::State& state) {
   for (auto _ : state) {
@@ -71,10 +101,7 @@ std::array<eng::Rect, 2> WalkTapRects(eng::Runtime& rt) {
 
 void BM_NavigationTap(benchmark::State& state) {
   Game g;
-  std::ostringstream quiet;
-  eng::ScriptRunner run(*g.rt, quiet);
-  std::string err;
-  run.RunText("press Item.LoadConSta\nwait 4.1\n", "bench", &err);
+  g.Play(kContinue);
   // Between view 1 and view 2 and back: hit test, handler, and the frame after it.
   auto taps = WalkTapRects(*g.rt);
   bool forward = true;
@@ -91,36 +118,25 @@ BENCHMARK(BM_NavigationTap)->Unit(benchmark::kMicrosecond);
 // both views' pictures already rasterised, as when walking back and forth.
 void BM_NavigationTapAndRedraw(benchmark::State& state) {
   Game g;
-  std::ostringstream quiet;
-  eng::ScriptRunner run(*g.rt, quiet);
-  std::string err;
-  run.RunText("press Item.LoadConSta\nwait 4.1\n", "bench", &err);
-  eng::FontFile font;
-  eng::FindFont("Noto Sans CJK JP", &font, &err);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  {
-    eng::SdlPainter painter(renderer, font);
-    auto taps = WalkTapRects(*g.rt);
-    bool forward = true;
-    for (int warm = 0; warm < 2; ++warm) {
-      painter.Draw(g.rt->GetScene());
-      const eng::Rect& r = taps[forward ? 0 : 1];
-      g.rt->Tap(r.CentreX(), r.CentreY());
-      g.rt->Frame(1.0 / 60);
-      forward = !forward;
-    }
-    for (auto _ : state) {
-      const eng::Rect& r = taps[forward ? 0 : 1];
-      g.rt->Tap(r.CentreX(), r.CentreY());
-      g.rt->Frame(1.0 / 60);
-      painter.Draw(g.rt->GetScene());
-      SDL_RenderPresent(renderer);
-      forward = !forward;
-    }
+  g.Play(kContinue);
+  OffscreenPainter screen;
+  auto taps = WalkTapRects(*g.rt);
+  bool forward = true;
+  for (int warm = 0; warm < 2; ++warm) {
+    screen.Draw(g.rt->GetScene());
+    const eng::Rect& r = taps[forward ? 0 : 1];
+    g.rt->Tap(r.CentreX(), r.CentreY());
+    g.rt->Frame(1.0 / 60);
+    forward = !forward;
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(surface);
+  for (auto _ : state) {
+    const eng::Rect& r = taps[forward ? 0 : 1];
+    g.rt->Tap(r.CentreX(), r.CentreY());
+    g.rt->Frame(1.0 / 60);
+    screen.Draw(g.rt->GetScene());
+    SDL_RenderPresent(screen.renderer);
+    forward = !forward;
+  }
 }
 BENCHMARK(BM_NavigationTapAndRedraw)->Unit(benchmark::kMicrosecond);
 
@@ -130,10 +146,7 @@ void BM_CanvasDrag(benchmark::State& state) {
   Game g;
   g.store->Save("doesHaveConSta", true);
   g.store->Save("doesHaveDraw", true);
-  std::ostringstream quiet;
-  eng::ScriptRunner run(*g.rt, quiet);
-  std::string err;
-  run.RunText("press Item.LoadConSta\nwait 4.1\ntap MemoButton\ntap MemoDraw\nwait 0.1\n", "bench", &err);
+  g.Play(kContinueToThePad);
   g.rt->PointerDown(100, 300);
   g.rt->PointerMove(100, 300);
   float x = 100;
@@ -149,29 +162,18 @@ void BM_CanvasFrame(benchmark::State& state) {
   Game g;
   g.store->Save("doesHaveConSta", true);
   g.store->Save("doesHaveDraw", true);
-  std::ostringstream quiet;
-  eng::ScriptRunner run(*g.rt, quiet);
-  std::string err;
-  run.RunText("press Item.LoadConSta\nwait 4.1\ntap MemoButton\ntap MemoDraw\nwait 0.1\n", "bench", &err);
-  eng::FontFile font;
-  eng::FindFont("Noto Sans CJK JP", &font, &err);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  {
-    eng::SdlPainter painter(renderer, font);
-    painter.Draw(g.rt->GetScene());
-    g.rt->PointerDown(100, 300);
-    g.rt->PointerMove(100, 300);
-    float x = 100;
-    for (auto _ : state) {
-      x = x >= 1000 ? 100 : x + 50;
-      g.rt->PointerMove(x, 300);
-      g.rt->Frame(1.0 / 60);
-      painter.Draw(g.rt->GetScene());
-    }
+  g.Play(kContinueToThePad);
+  OffscreenPainter screen;
+  screen.Draw(g.rt->GetScene());
+  g.rt->PointerDown(100, 300);
+  g.rt->PointerMove(100, 300);
+  float x = 100;
+  for (auto _ : state) {
+    x = x >= 1000 ? 100 : x + 50;
+    g.rt->PointerMove(x, 300);
+    g.rt->Frame(1.0 / 60);
+    screen.Draw(g.rt->GetScene());
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMicrosecond);
 
