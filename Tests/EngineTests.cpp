@@ -197,7 +197,43 @@ Root
   EXPECT_EQ(rt->GetScene().Find("Cell1/Child")->parent, c1);
 }
 
+TEST_F(ProbeScene, ScriptLinesWithImpossibleNumbersAreRefusedNotRun) {
+  ASSERT_TRUE(Load("Root size=1080,1920\n  P behaviour=Probe field.Target=P\n"));
+  struct Case {
+    const char* line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"wait nan", "wait takes a number of seconds"},
+      {"wait inf", "wait takes a number of seconds"},
+      {"wait 1e300", "a wait is at most 86400 seconds"},
+      {"drag 1 1 2 2 nan", "drag takes numbers"},
+      {"drag 1 1 2 2 1e12", "a drag takes at most 10000 steps"},
+      {"tap-at nan 5", "tap-at X Y takes two numbers"},
+      {"expect int Probe.frames 1e300", "expect int FIELD N takes a whole number"},
+      {"expect int Probe.frames 1.5", "expect int FIELD N takes a whole number"},
+  };
+  const double before = rt->Now();
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_FALSE(runner->RunLine(c.line, &err)) << c.line;
+    EXPECT_EQ(err, c.expected) << c.line;
+  }
+  EXPECT_EQ(rt->Now(), before) << "a refused line lets no time pass";
+}
+
+// Six templates, each using the one below it ten times: a million lines if nothing stopped it.
+std::string Multiplying() {
+  std::string text = "template L0(n)\n  Leaf$n\n";
+  for (int level = 1; level <= 6; ++level) {
+    text += "template L" + std::to_string(level) + "(n)\n  Node$n\n";
+    for (int k = 0; k < 10; ++k) text += "    +L" + std::to_string(level - 1) + "($n" + std::to_string(k) + ")\n";
+  }
+  return text + "Root\n  +L6(x)\n";
+}
+
 TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
+  const std::string multiplying = Multiplying();
   struct Case {
     const char* text;
     const char* expected;
@@ -217,6 +253,8 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
       {"sound s missing.wav\nRoot\n", ":1: sound s: file "},
       {"Root\n  include nowhere.scene\n", ":2: cannot read scene file"},
       {"Root\n  P text=\"open\n", ":2: a quoted text is not closed"},
+      {"template T(a)\n  T$a\n    +T(1)\nRoot\n  +T(1)\n", ":5: template T is used inside itself"},
+      {multiplying.c_str(), "the scene expands to more than 200000 lines; templates are used inside templates too often"},
   };
   for (const Case& c : cases) {
     eng::LoadReport report;

@@ -178,7 +178,7 @@ TEST(ProgressStore, ASaveSurvivesKillingTheGameRightAfterIt) {
   TempDir dir;
   std::string store = dir.File("progress.sqlite3");
   std::string script = dir.File("save.script");
-  std::ofstream(script) << "press PushButtonGStartS\nwait 100000\n";
+  std::ofstream(script) << "press PushButtonGStartS\nwait 86400\n";
   std::string out = dir.File("trace.txt");
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -190,7 +190,7 @@ TEST(ProgressStore, ASaveSurvivesKillingTheGameRightAfterIt) {
   // The trace shows a line just before running it: once "wait" is shown, the tap and its
   // save have returned. The wait is long enough (in frames) that the game is still busy.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ReadFile(out).find("> wait 100000") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+  while (ReadFile(out).find("> wait 86400") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   kill(pid, SIGKILL);
   int status = 0;

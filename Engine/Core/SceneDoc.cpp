@@ -264,6 +264,14 @@ class Reader {
 
   // Places one line (expanding include and template use) into the output.
   void Emit(RawLine rl, int baseIndent, const fs::path& file, int depth) {
+    // Templates used inside templates multiply: stop at a size no hand-written scene reaches,
+    // with one message, instead of expanding for ever.
+    if (++emitted_ > kMostExpandedLines) {
+      if (emitted_ == kMostExpandedLines + 1)
+        Error(rl.pos, "the scene expands to more than " + std::to_string(kMostExpandedLines) +
+                          " lines; templates are used inside templates too often");
+      return;
+    }
     rl.indent += baseIndent;
     if (rl.text.rfind("include ", 0) == 0) {
       std::vector<std::string> toks;
@@ -287,16 +295,22 @@ class Reader {
         Error(rl.pos, "no template named " + name);
         return;
       }
-      const Template& t = it->second;
+      // A copy: an include inside the body may define templates and move the map's entries.
+      const Template t = it->second;
       if (args.size() != t.params.size()) {
         Error(rl.pos, "template " + name + " takes " + std::to_string(t.params.size()) +
                           " arguments, " + std::to_string(args.size()) + " given");
+        return;
+      }
+      if (std::find(expanding_.begin(), expanding_.end(), name) != expanding_.end()) {
+        Error(rl.pos, "template " + name + " is used inside itself");
         return;
       }
       if (depth > 16) {
         Error(rl.pos, "templates nest too deeply");
         return;
       }
+      expanding_.push_back(name);
       // Longer parameter names first, so $ab is not taken for $a followed by b.
       std::vector<size_t> order(t.params.size());
       for (size_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -317,6 +331,7 @@ class Reader {
         b.pos = rl.pos;  // messages point at the use, which is what an author edits
         Emit(b, rl.indent, file, depth + 1);
       }
+      expanding_.pop_back();
       return;
     }
     std::string expanded;
@@ -426,7 +441,10 @@ class Reader {
   LoadReport* report_;
   std::map<std::string, Template> templates_;
   std::set<std::string> open_;
+  std::vector<std::string> expanding_;  // the templates being expanded, outermost first
   std::vector<RawLine> out_;
+  static constexpr long kMostExpandedLines = 200000;
+  long emitted_ = 0;
 };
 
 }  // namespace

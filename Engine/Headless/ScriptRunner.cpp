@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -45,11 +46,24 @@ std::string StripComment(const std::string& line) {
   return line;
 }
 
+// A finite number; "nan" and "inf" are not positions, waits or counts.
 bool ToNumber(const std::string& s, double* v) {
   char* end = nullptr;
   *v = std::strtod(s.c_str(), &end);
-  return !s.empty() && *end == '\0';
+  return !s.empty() && *end == '\0' && std::isfinite(*v);
 }
+
+// A whole number that fits an int.
+bool ToInt(const std::string& s, int* v) {
+  double d;
+  if (!ToNumber(s, &d) || d != std::floor(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+    return false;
+  *v = static_cast<int>(d);
+  return true;
+}
+
+// A drag moves the pointer once per frame; more steps than this is a typing slip.
+constexpr int kMostDragSteps = 10000;
 
 std::string Describe(const SceneObject* o) { return o ? o->Path() : "nothing"; }
 
@@ -172,6 +186,10 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
         *error = "drag takes numbers";
         return false;
       }
+    if (v[4] > kMostDragSteps) {
+      *error = "a drag takes at most " + std::to_string(kMostDragSteps) + " steps";
+      return false;
+    }
     int steps = std::max(1, static_cast<int>(v[4]));
     rt_.PointerDown(static_cast<float>(v[0]), static_cast<float>(v[1]));
     for (int i = 1; i <= steps; ++i) {
@@ -186,6 +204,10 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
     double s;
     if (!need(2) || !ToNumber(w[1], &s) || s < 0) {
       if (error->empty()) *error = "wait takes a number of seconds";
+      return false;
+    }
+    if (s > longestWait_) {
+      *error = "a wait is at most " + std::to_string(static_cast<long>(longestWait_)) + " seconds";
       return false;
     }
     Wait(s);
@@ -289,13 +311,13 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
         return true;
       }
       int* f = rt_.IntField(w[2], error);
-      double v;
+      int v;
       if (!f) return false;
-      if (!ToNumber(w[3], &v)) {
-        *error = "expect int FIELD N";
+      if (!ToInt(w[3], &v)) {
+        *error = "expect int FIELD N takes a whole number";
         return false;
       }
-      if (*f != static_cast<int>(v)) {
+      if (*f != v) {
         *error = w[2] + " is " + std::to_string(*f);
         return false;
       }

@@ -30,6 +30,9 @@ class ScriptRunner {
   // Strict: a tap that another control on top would catch fails instead of going there, so a
   // script proves every control it taps was in reach.
   void SetStrict(bool strict) { strict_ = strict; }
+  // A wait longer than this fails instead of running (a day of frames by default), so a
+  // slip of the keyboard cannot keep a run busy for years.
+  void SetLongestWait(double seconds) { longestWait_ = seconds; }
   // Without a folder for them, screenshot lines are passed over (and the trace says so).
   void SkipScreenshots() { skipShots_ = true; }
   void SetScreenshotter(Screenshotter* s, std::string folder) {
@@ -58,6 +61,7 @@ class ScriptRunner {
   std::function<void(double)> waiter_;
   bool skipShots_ = false;
   bool strict_ = false;
+  double longestWait_ = 24 * 60 * 60;
   std::string shotFolder_;
 };
 
