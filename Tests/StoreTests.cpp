@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -47,6 +48,31 @@ std::vector<std::filesystem::path> DamagedCopies(const TempDir& dir) {
         e.path().string().find("-shm") == std::string::npos)
       out.push_back(e.path());
   return out;
+}
+
+// Starts the real game headless on `script` and `store`, its trace (stdout) and messages
+// (stderr) going to files. A file size limit above 0 makes every write past that many bytes
+// fail, as on a disk with no room left.
+pid_t StartGame(const std::string& script, const std::string& store, const std::string& trace,
+                const std::string& messages = "/dev/null", rlim_t fileSizeLimit = 0) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  freopen(trace.c_str(), "w", stdout);
+  freopen(messages.c_str(), "w", stderr);
+  if (fileSizeLimit > 0) {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG instead of killing
+    rlimit limit{fileSizeLimit, fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  execl(STREET_EXE, STREET_EXE, "--headless", "--script", script.c_str(), "--store", store.c_str(), nullptr);
+  _exit(127);
+}
+
+// The game's exit code, or -1 when it did not exit by itself.
+int Finish(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -180,13 +206,8 @@ TEST(ProgressStore, ASaveSurvivesKillingTheGameRightAfterIt) {
   std::string script = dir.File("save.script");
   std::ofstream(script) << "press PushButtonGStartS\nwait 86400\n";
   std::string out = dir.File("trace.txt");
-  pid_t pid = fork();
+  pid_t pid = StartGame(script, store, out);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    freopen(out.c_str(), "w", stdout);
-    execl(STREET_EXE, STREET_EXE, "--headless", "--script", script.c_str(), "--store", store.c_str(), nullptr);
-    _exit(127);
-  }
   // The trace shows a line just before running it: once "wait" is shown, the tap and its
   // save have returned. The wait is long enough (in frames) that the game is still busy.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -213,14 +234,8 @@ TEST(ProgressStore, KilledAtRandomMomentsTheStoreKeepsEverySaveThatReturned) {
     TempDir dir;
     std::string store = dir.File("progress.sqlite3");
     std::string out = dir.File("trace.txt");
-    pid_t pid = fork();
+    pid_t pid = StartGame(story, store, out);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      freopen(out.c_str(), "w", stdout);
-      freopen("/dev/null", "w", stderr);
-      execl(STREET_EXE, STREET_EXE, "--headless", "--script", story.c_str(), "--store", store.c_str(), nullptr);
-      _exit(127);
-    }
     // The headless story takes about 130 ms in an optimised build; kill somewhere inside it.
     int delayUs = std::uniform_int_distribution<int>(2000, 150000)(rng);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
@@ -250,4 +265,64 @@ TEST(ProgressStore, KilledAtRandomMomentsTheStoreKeepsEverySaveThatReturned) {
     keysChecked += returned.size();
   }
   std::cout << trials << " kills, " << keysChecked << " returned saves checked\n";
+}
+
+// A disk with no room: writes past a file size limit fail as they would on a full disk. The
+// game plays on and says why it is not saving; the file keeps every save it had and is never
+// set aside as damaged; the next start on a roomy disk goes on from it.
+TEST(ProgressStore, AFullDiskLosesNothingAlreadySaved) {
+  const std::string story = std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script";
+  struct Case {
+    const char* name;
+    std::vector<std::string> saved;  // in the store before the run
+    bool storeExists;
+    rlim_t limit;
+    const char* message;
+  };
+  const Case cases[] = {
+      // Not even the shared-memory file beside the store can be made: the values are read
+      // without writing anything.
+      {"full at start", {"doesHaveSaisyo", "doesHaveBall", "doesHaveConSta"}, true, 1024,
+       "left untouched; playing on with the progress read from it (3 keys), without saving"},
+      // Room to open and for a few saves, then none.
+      {"fills during play", {}, true, 48 * 1024, "saving failed"},
+      {"no room for a new store", {}, false, 1024, "a new store cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string store = dir.File("progress.sqlite3");
+    if (c.storeExists) {
+      auto s = eng::ProgressStore::Open(store);
+      for (const auto& k : c.saved) s->Save(k, true);
+    }
+    std::string before = Dump(store);
+    std::string script = story;
+    if (!c.saved.empty()) {
+      script = dir.File("check.script");
+      std::ofstream out(script);
+      for (const auto& k : c.saved) out << "expect stored " << k << " true\n";
+    }
+    std::string messages = dir.File("messages.txt");
+    int code = Finish(StartGame(script, store, dir.File("trace.txt"), messages, c.limit));
+    EXPECT_EQ(code, 0) << ReadFile(messages);
+    EXPECT_NE(ReadFile(messages).find(c.message), std::string::npos) << ReadFile(messages);
+    EXPECT_TRUE(DamagedCopies(dir).empty()) << "nothing is set aside as damaged";
+
+    eng::Logger().Clear();
+    auto after = eng::ProgressStore::Open(store);
+    EXPECT_EQ(after->Problem(), "") << "the next start finds a sound store";
+    if (!c.storeExists) {
+      EXPECT_TRUE(after->Values().empty());
+      continue;
+    }
+    for (const auto& k : c.saved) EXPECT_TRUE(after->Load(k)) << k << " was saved before the disk filled";
+    if (c.saved.empty()) {
+      // The saves that fitted are there: the story's first steps, nothing half-written.
+      EXPECT_TRUE(after->Load("doesHaveSaisyo")) << Dump(store);
+      EXPECT_LT(after->Values().size(), 10u) << Dump(store);
+    } else {
+      EXPECT_EQ(Dump(store), before);
+    }
+  }
 }

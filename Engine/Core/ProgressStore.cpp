@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -86,15 +87,25 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
   std::unique_ptr<ProgressStore> s(new ProgressStore());
   s->path_ = path;
   std::string fault;
-  if (s->OpenFile(&fault)) return s;
+  OpenOutcome outcome = s->OpenFile(&fault);
+  if (outcome == OpenOutcome::Opened) return s;
+  s->problem_ = fault;
+  s->Close();
+  s->values_.clear();
+
+  if (outcome == OpenOutcome::Refused) {
+    // The file may be sound: a full disk or an I/O error says nothing about its contents, so
+    // it stays where it is, untouched, and the next start tries it again.
+    s->ReadUntouched();
+    std::string reading = s->values_.empty() ? "playing on without saving"
+                                             : "playing on with the progress read from it (" +
+                                                   std::to_string(s->values_.size()) + " keys), without saving";
+    s->Report("progress store " + path + ": " + fault + "; left untouched; " + reading +
+              " (progress lasts until the game is closed)");
+    return s;
+  }
 
   // Something is wrong with the file itself: keep it under a new name and start afresh.
-  s->problem_ = fault;
-  if (s->db_) {
-    sqlite3_close(s->db_);
-    s->db_ = nullptr;
-  }
-  s->values_.clear();
   std::error_code ec;
   bool isFile = fs::is_regular_file(path, ec);
   if (isFile) {
@@ -106,53 +117,94 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
         if (fs::exists(path + side)) fs::rename(path + side, copy + side, ec);
       s->damagedCopy_ = copy;
       std::string fresh;
-      if (s->OpenFile(&fresh)) {
+      if (s->OpenFile(&fresh) == OpenOutcome::Opened) {
         s->Report("progress store " + path + ": " + fault + "; kept the damaged file as " + copy +
                   " and started with an empty store");
         return s;
       }
-      fault += "; a new store could not be made either (" + fresh + ")";
+      fault += "; kept the damaged file as " + copy + "; a new store could not be made (" + fresh + ")";
     } else {
       fault += "; it could not be moved aside (" + ec.message() + ")";
     }
   }
-  if (s->db_) {
-    sqlite3_close(s->db_);
-    s->db_ = nullptr;
-  }
+  s->Close();
   s->Report("progress store " + path + ": " + fault +
             "; playing on without saving (progress lasts until the game is closed)");
   return s;
 }
 
-bool ProgressStore::OpenFile(std::string* fault) {
+namespace {
+
+// Whether an SQLite result says the file's contents are bad, rather than the disk or the
+// system refusing to read or write it now (full, an I/O error, locked, no permission).
+bool MeansDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// SQLite's message, with the system's own reason when the disk refused ("No space left on
+// device"), which is what a player can act on.
+std::string Reason(sqlite3* db) {
+  std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+  int primary = db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM;
+  int sys = db ? sqlite3_system_errno(db) : 0;
+  if ((primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN) && sys != 0)
+    reason += ": " + std::string(std::strerror(sys));
+  return reason;
+}
+
+// A path as an SQLite URI: the characters a URI gives a meaning are escaped.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : fs::absolute(path).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      uri += buf;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
   std::error_code ec;
   fs::path p(path_);
   if (fs::is_directory(p, ec)) {
     *fault = "a directory stands where the store file should be";
-    return false;
+    return OpenOutcome::Refused;
   }
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
   bool existed = fs::exists(p, ec);
   if (existed && fs::file_size(p, ec) == 0) {
     *fault = "the file is empty, not a progress store";
-    return false;
+    return OpenOutcome::Damaged;
   }
+  // The outcome of a failed SQLite call, with its reason in the fault.
+  auto failed = [&](const std::string& what) {
+    int rc = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
+    if (MeansDamage(rc)) {
+      *fault = what + " (" + Reason(db_) + ")";
+      return OpenOutcome::Damaged;
+    }
+    *fault = "cannot be used now (" + Reason(db_) + ")";
+    return OpenOutcome::Refused;
+  };
   bool readOnly = existed && access(path_.c_str(), W_OK) != 0;
   int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    *fault = std::string("cannot open: ") + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    return false;
+    *fault = "cannot open (" + Reason(db_) + ")";
+    return OpenOutcome::Refused;
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 2000);
   std::string err;
   // Reading the schema is the first access to the file: garbage or a cut-off file shows here.
   std::string columns = DescribeProgressTable(db_, &err);
-  if (!err.empty()) {
-    *fault = "not a readable progress store (" + err + ")";
-    return false;
-  }
+  if (!err.empty()) return failed("not a readable progress store");
   if (columns.empty()) {
     sqlite3_stmt* st = nullptr;
     int tables = 0;
@@ -162,11 +214,11 @@ bool ProgressStore::OpenFile(std::string* fault) {
     sqlite3_finalize(st);
     if (tables > 0) {
       *fault = "wrong schema (an SQLite file without a progress table)";
-      return false;
+      return OpenOutcome::Damaged;
     }
   } else if (columns != "key TEXT 1 1;value INTEGER 1 0;") {
     *fault = "wrong schema (progress table has columns " + columns + ")";
-    return false;
+    return OpenOutcome::Damaged;
   }
   {
     sqlite3_stmt* st = nullptr;
@@ -176,12 +228,11 @@ bool ProgressStore::OpenFile(std::string* fault) {
       sqlite3_finalize(st);
       if (verdict != "ok") {
         *fault = "damaged (" + verdict + ")";
-        return false;
+        return OpenOutcome::Damaged;
       }
     } else {
-      *fault = std::string("damaged (") + sqlite3_errmsg(db_) + ")";
       sqlite3_finalize(st);
-      return false;
+      return failed("damaged");
     }
   }
   if (!readOnly) {
@@ -189,32 +240,62 @@ bool ProgressStore::OpenFile(std::string* fault) {
         !Exec(db_, kCreate, &err)) {
       // The disk refuses writes (read-only folder, full disk): keep what can be read.
       readOnly = true;
+      if (!existed) {
+        // Nothing was ever stored in a file made just now; leaving it empty would only make
+        // the next start call it damaged.
+        std::string reason = Reason(db_);
+        Close();
+        for (const char* side : {"", "-wal", "-shm", "-journal"})
+          if (fs::exists(path_ + side, ec) && fs::file_size(path_ + side, ec) == 0) fs::remove(path_ + side, ec);
+        problem_ = "cannot be written (" + reason + ")";
+        Report("progress store " + path_ + ": a new store cannot be written (" + reason +
+               "); playing on without saving (progress lasts until the game is closed)");
+        return OpenOutcome::Opened;
+      }
     }
   }
   if (!columns.empty()) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM progress", -1, &st, nullptr) != SQLITE_OK) {
-      *fault = std::string("not a readable progress store (") + sqlite3_errmsg(db_) + ")";
-      return false;
-    }
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM progress", -1, &st, nullptr) != SQLITE_OK)
+      return failed("not a readable progress store");
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
       values_[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1) != 0;
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) {
-      *fault = std::string("damaged (") + sqlite3_errmsg(db_) + ")";
-      return false;
-    }
+    if (rc != SQLITE_DONE) return failed("damaged");
   }
   if (readOnly) {
-    sqlite3_close(db_);
-    db_ = nullptr;
+    Close();
     problem_ = "cannot be written";
     Report("progress store " + path_ +
            ": cannot be written; playing with the progress read from it, new progress is kept "
            "only until the game is closed");
   }
-  return true;
+  return OpenOutcome::Opened;
+}
+
+void ProgressStore::ReadUntouched() {
+  // Immutable: no lock, no journal and no shared-memory file, so nothing has to be written to
+  // read. Saves still waiting in the write-ahead log are not seen, but they stay in it.
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((FileUri(path_) + "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM progress", -1, &st, nullptr) == SQLITE_OK) {
+      std::map<std::string, bool> read;
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        read[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1) != 0;
+      if (rc == SQLITE_DONE) values_ = std::move(read);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+}
+
+void ProgressStore::Close() {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 ProgressStore::~ProgressStore() {
@@ -224,10 +305,11 @@ ProgressStore::~ProgressStore() {
 void ProgressStore::Report(const std::string& line) { Logger().Write(line); }
 
 void ProgressStore::WriteFailed(const char* what) {
-  Report(std::string("progress store ") + path_ + ": " + what + " failed (" + sqlite3_errmsg(db_) +
+  // Later saves are not tried: the file keeps every save up to this one and none after, so a
+  // continue from it is a state the game really passed through.
+  Report(std::string("progress store ") + path_ + ": " + what + " failed (" + Reason(db_) +
          "); playing on, progress is kept only until the game is closed");
-  sqlite3_close(db_);
-  db_ = nullptr;
+  Close();
 }
 
 void ProgressStore::Save(const std::string& key, bool value) {

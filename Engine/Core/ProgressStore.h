@@ -11,8 +11,9 @@ namespace eng {
 // Persistent boolean values by key, in one SQLite file holding the table
 //   progress(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK (value IN (0, 1)))
 // Every Save and Remove is committed before it returns. A damaged file is moved aside (never
-// deleted) and play goes on with an empty store; a file that cannot be written leaves the game
-// playable with what could be read, saving in memory only. Both cases are told in one log line.
+// deleted) and play goes on with an empty store; a file that cannot be written or read now (a
+// full disk, an I/O error) is left where it is and the game plays with what could be read,
+// saving in memory only. Each case is told in one log line.
 class ProgressStore {
  public:
   // Opens (creating if needed) the store at `path`; never fails.
@@ -40,7 +41,13 @@ class ProgressStore {
 
  private:
   ProgressStore() = default;
-  bool OpenFile(std::string* fault);
+  // Damaged: the file's contents are not a progress store. Refused: the disk or the system
+  // will not let it be used now (full, I/O error, no permission); the file may well be sound.
+  enum class OpenOutcome { Opened, Damaged, Refused };
+  OpenOutcome OpenFile(std::string* fault);
+  // Reads the values without writing anything beside the file (for a disk that refuses).
+  void ReadUntouched();
+  void Close();
   void Report(const std::string& line);
   void WriteFailed(const char* what);
 
