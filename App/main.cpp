@@ -29,12 +29,13 @@ const char* kUsage =
     "       street --check-scene [--scene FILE]\n"
     "              check the scene file and report problems, then exit\n"
     "any mode: --set KEY=VALUE overrides a setting (for example ads.rewarded.fill=false)\n"
-    "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame\n";
+    "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame,\n"
+    "                --report-frames (at the end: frames drawn and the longest one's work)\n";
 
 const char* kFontFamily = "Noto Sans CJK JP";
 
 struct Options {
-  bool headless = false, checkScene = false, reportFirstFrame = false;
+  bool headless = false, checkScene = false, reportFirstFrame = false, reportFrames = false;
   std::string script, store, screenshots, settings, scene;
   std::vector<std::string> sets;  // KEY=VALUE settings given on the command line
   double quitAfter = 0;
@@ -53,6 +54,7 @@ bool Parse(int argc, char** argv, Options* o) {
     if (a == "--headless") o->headless = true;
     else if (a == "--check-scene") o->checkScene = true;
     else if (a == "--report-first-frame") o->reportFirstFrame = true;
+    else if (a == "--report-frames") o->reportFrames = true;
     else if (a == "--script") { if (!value(&o->script)) return false; }
     else if (a == "--store") { if (!value(&o->store)) return false; }
     else if (a == "--screenshots") { if (!value(&o->screenshots)) return false; }
@@ -161,6 +163,7 @@ int main(int argc, char** argv) {
   wo.height = opt.windowHeight;
   wo.quitAfter = opt.quitAfter;
   wo.reportFirstFrame = opt.reportFirstFrame;
+  wo.reportFrames = opt.reportFrames;
   eng::SdlWindow window(rt, font, wo);
   std::string err;
   if (!window.Open(&err)) {

@@ -3,12 +3,16 @@
 (run it under Xvfb where there is no display):
 
   - cold start: process launch to the first presented title frame (median of several runs)
-  - peak memory: after walking all 111 views in the window (the floor: one picture shown)
-  - idle CPU: share of one core used by the untouched title over 10 s
+  - peak memory: after walking all 111 views, and over the whole story played in the window in
+    real time (the floor: one picture shown)
+  - the longest frame of that playthrough: work from waking to presenting, per loop turn
+  - idle CPU: share of one core used by the untouched title, and by a view after a continue,
+    over 10 s
 
 usage: measure.py BUILD_DIR [--runs N] [--out FILE]"""
 import argparse
 import os
+import re
 import shutil
 import sqlite3
 import statistics
@@ -20,7 +24,11 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TITLE_PICTURE = os.path.join(ROOT, "Assets/Scenes/Street/pictures/title.svg")
 WALK = os.path.join(ROOT, "Tests/scripts/walk_town.script")
+STORY = os.path.join(ROOT, "Tests/scripts/story.script")
 DOORS_OPEN = ["doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn", "doesHaveMKeyOn", "doesHaveHKeyOn"]
+
+
+GOALS = {"idle CPU": "under 0.5 % of a core", "longest frame of the playthrough": "16 ms"}
 
 
 def make_store(path, keys):
@@ -45,14 +53,16 @@ def first_frame_ms(cmd):
     return elapsed
 
 
-def peak_kb(cmd):
-    """Peak resident memory of one child process, in KB (its own rusage, from wait4)."""
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def peak_kb(cmd, cwd=None):
+    """Peak resident memory of one child process, in KB (its own rusage, from wait4), and what
+    it printed."""
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, cwd=cwd)
+    out = p.stdout.read()
     _, status, usage = os.wait4(p.pid, 0)
     p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode != 0:
         raise RuntimeError("%s exited with %d" % (" ".join(cmd), p.returncode))
-    return usage.ru_maxrss
+    return usage.ru_maxrss, out
 
 
 def idle_cpu_percent(cmd, settle=2.0, span=10.0):
@@ -79,8 +89,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--out")
     args = ap.parse_args()
-    street = os.path.join(args.build, "street")
-    floor = os.path.join(args.build, "Bench/sdl_floor")
+    street = os.path.abspath(os.path.join(args.build, "street"))
+    floor = os.path.abspath(os.path.join(args.build, "Bench/sdl_floor"))
     tmp = tempfile.mkdtemp(prefix="street-measure-")
     try:
         height = ["--window-height", "960"]
@@ -93,8 +103,17 @@ def main():
             starts_game.append(first_frame_ms(game_start))
         walk_store = os.path.join(tmp, "walk.sqlite3")
         make_store(walk_store, DOORS_OPEN)
-        game_peak = peak_kb([street, "--store", walk_store, "--script", WALK] + height)
-        floor_peak = peak_kb([floor, TITLE_PICTURE, "--quit-after", "3"])
+        game_peak, _ = peak_kb([street, "--store", walk_store, "--script", WALK] + height)
+        floor_peak, _ = peak_kb([floor, TITLE_PICTURE, "--quit-after", "3"])
+        # The whole story in real time (about three and a half minutes), its screenshots in tmp.
+        story_store = os.path.join(tmp, "story.sqlite3")
+        story_peak, story_out = peak_kb([street, "--store", story_store, "--script", STORY, "--report-frames"] + height,
+                                        cwd=tmp)
+        frames = re.search(r"frames: (\d+) turns with work, the longest after the first took ([\d.]+) ms.*"
+                           r"the first ([\d.]+) ms\)", story_out)
+        if not frames:
+            raise RuntimeError("the playthrough reported no frames:\n" + story_out[-2000:])
+        turns, longest, first_turn = int(frames.group(1)), float(frames.group(2)), float(frames.group(3))
         empty = os.path.join(tmp, "empty.script")
         open(empty, "w").close()
         headless = []
@@ -104,22 +123,32 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
             headless.append((time.monotonic() - t) * 1000)
         idle_game = idle_cpu_percent([street, "--store", store] + height)
+        # In a view: continue, let the fade finish, then leave it untouched.
+        view_script = os.path.join(tmp, "view.script")
+        with open(view_script, "w") as f:
+            f.write("press Item.LoadConSta\nwait 60\n")
+        idle_view = idle_cpu_percent([street, "--store", walk_store, "--script", view_script] + height, settle=6.0)
         idle_floor = idle_cpu_percent([floor, TITLE_PICTURE])
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
     sg, sf = statistics.median(starts_game), statistics.median(starts_floor)
     rows = [
-        ("cold start to first title frame (median of %d)" % args.runs, "%.0f ms" % sg, "%.0f ms" % sf, sg / sf, 1.3),
+        ("cold start to first title frame (median of %d)" % args.runs, "%.0f ms" % sg, "%.0f ms" % sf, sg / sf, 1.2),
         ("peak memory, all 111 views walked", "%.1f MB" % (game_peak / 1024), "%.1f MB" % (floor_peak / 1024),
          game_peak / floor_peak, 1.3),
         ("headless start to exit, empty script (median)", "%.0f ms" % statistics.median(headless), "-", None, None),
+        ("peak memory, the whole story played", "%.1f MB" % (story_peak / 1024), "%.1f MB" % (floor_peak / 1024),
+         story_peak / floor_peak, 1.3),
+        ("longest frame of the playthrough (%d turns with work, after the first)" % turns, "%.2f ms" % longest, "-", None, None),
+        ("the first frame of the playthrough (the title drawn from nothing)", "%.2f ms" % first_turn, "-", None, None),
         ("idle CPU, untouched title, 10 s", "%.2f %%" % idle_game, "%.2f %%" % idle_floor, None, None),
+        ("idle CPU, untouched view after a continue, 10 s", "%.2f %%" % idle_view, "-", None, None),
     ]
     lines = ["| measure | game | floor | game / floor | goal |", "|---|---|---|---|---|"]
     for name, g, f, ratio, goal in rows:
         lines.append("| %s | %s | %s | %s | %s |" % (name, g, f, "%.2f" % ratio if ratio else "-",
-                                                     "at most %.1fx" % goal if goal else ("under 1 % of a core" if "idle" in name else "-")))
+                                                     "at most %.1fx" % goal if goal else GOALS.get(name.split(",")[0].split(" (")[0], "-")))
     report = "\n".join(lines)
     print(report)
     if args.out:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "Scheduler.h"
 #include "TestGame.h"
@@ -195,6 +196,19 @@ Root
   EXPECT_EQ(c1->offset.y, 4);
   EXPECT_EQ(c2->offset.x, 150);
   EXPECT_EQ(rt->GetScene().Find("Cell1/Child")->parent, c1);
+}
+
+TEST_F(ProbeScene, AStillSceneSaysHowLongNothingIsDue) {
+  ASSERT_TRUE(Load("Root size=1080,1920\n  P behaviour=Probe field.Target=P\n    Go size=200,200 tap=Probe.Later\n"));
+  const double never = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(rt->SecondsUntilDue(), never) << "nothing waits: a window may sleep until input";
+  Play("tap Go\nwait 0.2\n");
+  EXPECT_NEAR(rt->SecondsUntilDue(), 0.3, 1e-6) << "the earliest of the steps due at 0.5 s and 1 s";
+  rt->Pause(true);
+  EXPECT_EQ(rt->SecondsUntilDue(), never) << "paused, no frame has anything to do";
+  rt->Pause(false);
+  Play("wait 1\n");
+  EXPECT_EQ(rt->SecondsUntilDue(), never);
 }
 
 TEST_F(ProbeScene, ScriptLinesWithImpossibleNumbersAreRefusedNotRun) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime.h"
 
@@ -114,6 +115,12 @@ void AdClient::Update(double now) {
     pending_.erase(due);
     event();
   }
+}
+
+double AdClient::NextDue() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const Pending& p : pending_) next = std::min(next, p.due);
+  return next;
 }
 
 void AdClient::Reset() {

@@ -65,6 +65,8 @@ class AdClient {
   // A scene reload drops every ad of the old scene and every event still on its way.
   void Reset();
   bool Showing() const { return showing_ != nullptr; }
+  // When the next event is due (infinite when none is on its way).
+  double NextDue() const;
   // Closes the full-screen ad now (its close control); rewarded only if watched through.
   void CloseShown();
   int Shows() const { return shows_; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
 
@@ -624,6 +625,15 @@ void Runtime::Frame(double dt) {
       UpdateMusic();
     }
   }
+}
+
+double Runtime::SecondsUntilDue() const {
+  const double never = std::numeric_limits<double>::infinity();
+  if (paused_) return never;
+  if (!pendingOpen_.empty() || ads_.Showing()) return 0;
+  double next = ads_.NextDue();
+  if (!scheduler_.Empty()) next = std::min(next, scheduler_.NextDue());
+  return next == never ? never : std::max(0.0, next - now_);
 }
 
 void Runtime::RunStep(const Scheduler::Step& step) {

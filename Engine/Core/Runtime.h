@@ -31,6 +31,12 @@ class Runtime {
   // Advances the clock by dt seconds: due steps (in order), start hooks, per-frame hooks,
   // music, then a scene change asked for during the frame.
   void Frame(double dt);
+  // Game time until a frame has something to do that no input caused: the next delayed step,
+  // the next advertising event, a scene change asked for, a full-screen ad counting down (0).
+  // Infinite when nothing is waiting, or while paused. A backend whose last frame changed
+  // nothing may sleep this long; behaviours do timed work through CallLater, not per frame.
+  double SecondsUntilDue() const;
+
   // Input in logical units, origin bottom-left. A tap is a press and a release on one control.
   void PointerDown(float x, float y);
   void PointerMove(float x, float y);

@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "Log.h"
 
@@ -29,6 +32,10 @@ SdlWindow::SdlWindow(Runtime& runtime, FontFile font, WindowOptions options)
 }
 
 SdlWindow::~SdlWindow() {
+  if (opt_.reportFrames)
+    std::printf("frames: %lu turns with work, the longest after the first took %.2f ms from waking to "
+                "presenting (the first %.2f ms)\n",
+                framesRun_, longestFrameMs_, firstTurnMs_);
   painter_.reset();
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
@@ -156,15 +163,27 @@ void SdlWindow::Present() {
 bool SdlWindow::Pump(double seconds) {
   const double frame = 1.0 / 60.0;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double never = std::numeric_limits<double>::infinity();
   Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(std::max(0.0, seconds) * freq);
   // A script's zero wait still shows what its taps changed.
   bool once = true;
   const double clockAtStart = rt_.Now();
   while (running_ && (seconds < 0 || once || SDL_GetPerformanceCounter() < until)) {
     once = false;
+    // While something moves, wake for every frame. Once a frame changed nothing, sleep until
+    // the next delayed step or event is due, or input arrives: an idle game costs nothing.
+    // Game time stands at the last frame; `wake` counts from there.
+    const bool idle = still_;
+    const double wake = idle ? std::max(frame, rt_.SecondsUntilDue()) : frame;
+    double sleep = std::max(0.0, wake - (SDL_GetPerformanceCounter() - last_) / freq);
+    if (seconds >= 0) sleep = std::min(sleep, (static_cast<double>(until) - SDL_GetPerformanceCounter()) / freq);
+    if (opt_.quitAfter > 0) sleep = std::min(sleep, opt_.quitAfter - (SDL_GetTicks64() - startTicks_) / 1000.0);
     SDL_Event e;
-    // Sleep until the next frame is due or an event arrives: an idle game costs almost nothing.
-    bool got = SDL_WaitEventTimeout(&e, 16) == 1;
+    bool got = sleep == never ? SDL_WaitEvent(&e) == 1
+                              : SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, sleep) * 1000))) == 1;
+    const Uint64 woke = SDL_GetPerformanceCounter();
+    bool worked = got;
+    if (got) still_ = false;
     while (got) {
       Handle(&e);
       got = SDL_PollEvent(&e) == 1;
@@ -173,11 +192,24 @@ bool SdlWindow::Pump(double seconds) {
     double elapsed = (now - last_) / freq;
     if (elapsed >= frame) {
       // A stall (a dragged window, a stopped process) must not replay as one jump of many
-      // seconds; a frame counts at most a quarter second.
-      rt_.Frame(std::min(elapsed, 0.25));
+      // seconds: a frame counts at most a quarter second more than the sleep that was planned.
+      unsigned long before = rt_.GetScene().version;
+      rt_.Frame(std::min(elapsed, (idle ? wake : 0.0) + 0.25));
+      still_ = rt_.GetScene().version == before;
       last_ = now;
     }
-    if (exposed_ || rt_.GetScene().version != drawn_) Present();
+    if (exposed_ || rt_.GetScene().version != drawn_) {
+      Present();
+      worked = true;
+    }
+    if (worked || elapsed >= frame) {
+      // The first turn draws the title from nothing: that is the start, timed on its own.
+      const double ms = (SDL_GetPerformanceCounter() - woke) * 1000.0 / freq;
+      if (framesRun_++ == 0)
+        firstTurnMs_ = ms;
+      else
+        longestFrameMs_ = std::max(longestFrameMs_, ms);
+    }
     if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
   }
   // A scripted wait advances the game by exactly what it asks, as headless play does, so a script

@@ -12,6 +12,7 @@ struct WindowOptions {
   int height = 0;                 // window height in points; 0 picks one that fits the display
   double quitAfter = 0;           // seconds of real time, then close (benchmarks); 0 = never
   bool reportFirstFrame = false;  // print the time of the first presented frame to stdout
+  bool reportFrames = false;      // at the end, print the frames run and the longest one's work
 };
 
 // Video must be up before anything else opens the window. False with a message when there is
@@ -43,6 +44,10 @@ class SdlWindow {
   std::unique_ptr<SdlPainter> painter_;
   unsigned long drawn_ = ~0ul;
   bool exposed_ = true, running_ = true, first_ = true;
+  bool still_ = false;  // the last frame changed nothing and no input came since
+  // Work per loop turn, from waking to presenting: what must fit in a 60 Hz frame.
+  unsigned long framesRun_ = 0;
+  double longestFrameMs_ = 0, firstTurnMs_ = 0;
   unsigned long long startTicks_ = 0, last_ = 0;
 };
 
