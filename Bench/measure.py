@@ -92,11 +92,22 @@ def main():
     street = os.path.abspath(os.path.join(args.build, "street"))
     floor = os.path.abspath(os.path.join(args.build, "Bench/sdl_floor"))
     tmp = tempfile.mkdtemp(prefix="street-measure-")
+    # Rasterised pictures are kept in a cache of their own for this run: the first start finds
+    # it empty, as on a fresh install, and fills it.
+    os.environ["XDG_CACHE_HOME"] = os.path.join(tmp, "cache")
     try:
         height = ["--window-height", "960"]
         store = os.path.join(tmp, "start.sqlite3")
         game_start = [street, "--store", store, "--report-first-frame", "--quit-after", "0.5"] + height
         floor_start = [floor, TITLE_PICTURE, "--report-first-frame", "--quit-after", "0.5"]
+        first_ever = first_frame_ms(game_start)
+        # The first play on a fresh install: the story with nothing rasterised ahead yet.
+        cold_store = os.path.join(tmp, "cold.sqlite3")
+        os.environ["XDG_CACHE_HOME"] = os.path.join(tmp, "cold-cache")
+        _, cold_out = peak_kb([street, "--store", cold_store, "--script", STORY, "--report-frames"] + height, cwd=tmp)
+        os.environ["XDG_CACHE_HOME"] = os.path.join(tmp, "cache")
+        cold = re.search(r"the longest after the first took ([\d.]+) ms", cold_out)
+        cold_longest = float(cold.group(1)) if cold else float("nan")
         starts_game, starts_floor = [], []
         for _ in range(args.runs):
             starts_floor.append(first_frame_ms(floor_start))
@@ -135,6 +146,8 @@ def main():
     sg, sf = statistics.median(starts_game), statistics.median(starts_floor)
     rows = [
         ("cold start to first title frame (median of %d)" % args.runs, "%.0f ms" % sg, "%.0f ms" % sf, sg / sf, 1.2),
+        ("first start on a fresh install (no picture rasterised yet)", "%.0f ms" % first_ever, "%.0f ms" % sf,
+         first_ever / sf, None),
         ("peak memory, all 111 views walked", "%.1f MB" % (game_peak / 1024), "%.1f MB" % (floor_peak / 1024),
          game_peak / floor_peak, 1.3),
         ("headless start to exit, empty script (median)", "%.0f ms" % statistics.median(headless), "-", None, None),
@@ -142,6 +155,7 @@ def main():
          story_peak / floor_peak, 1.3),
         ("longest frame of the playthrough (%d turns with work, after the first)" % turns, "%.2f ms" % longest, "-", None, None),
         ("the first frame of the playthrough (the title drawn from nothing)", "%.2f ms" % first_turn, "-", None, None),
+        ("longest frame of the first playthrough on a fresh install", "%.2f ms" % cold_longest, "-", None, None),
         ("idle CPU, untouched title, 10 s", "%.2f %%" % idle_game, "%.2f %%" % idle_floor, None, None),
         ("idle CPU, untouched view after a continue, 10 s", "%.2f %%" % idle_view, "-", None, None),
     ]

@@ -4,10 +4,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "Log.h"
@@ -49,8 +47,8 @@ bool FindFont(const std::string& family, FontFile* out, std::string* error) {
   return ok;
 }
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes)
-    : renderer_(renderer), font_(std::move(font)), budget_(budgetBytes) {
+SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes, std::string pictureFolder)
+    : renderer_(renderer), font_(std::move(font)), budget_(budgetBytes), rasters_(std::move(pictureFolder)) {
   if (!TTF_WasInit()) TTF_Init();
 }
 
@@ -97,6 +95,28 @@ SDL_Texture* SdlPainter::Recall(const std::string& key) {
   return it->second.texture;
 }
 
+void SdlPainter::PictureSize(const Rect& r, int* w, int* h) const {
+  *w = std::max(1, static_cast<int>(std::lround(r.w * scale_)));
+  *h = std::max(1, static_cast<int>(std::lround(r.h * scale_)));
+}
+
+void SdlPainter::RasteriseAhead(const Scene& scene) {
+  aheadScale_ = scale_;
+  // What is on screen now first, then everything else in drawing order.
+  std::vector<RasterStore::Wanted> shown, rest;
+  std::set<std::string> seen;
+  for (const SceneObject* o : scene.DrawOrder()) {
+    const std::string& file = o->picture;
+    if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".svg") != 0 || o->rect.Empty()) continue;
+    int w, h;
+    PictureSize(o->rect, &w, &h);
+    if (!seen.insert(PictureKey(file, w, h)).second) continue;
+    (scene.IsShown(o) ? shown : rest).push_back({scene.folder + "/" + file, w, h});
+  }
+  shown.insert(shown.end(), rest.begin(), rest.end());
+  rasters_.Ahead(std::move(shown));
+}
+
 void SdlPainter::Trim() {
   // Drop the least recently drawn textures until the cache fits its budget again.
   while (cachedBytes_ > budget_ && lru_.size() > 1) {
@@ -109,30 +129,28 @@ void SdlPainter::Trim() {
 }
 
 SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, int w, int h) {
-  std::string key = "p:" + file + "@" + std::to_string(w) + "x" + std::to_string(h);
+  std::string key = PictureKey(file, w, h);
   if (SDL_Texture* t = Recall(key)) return t;
   if (reported_.count(key)) return nullptr;
   std::string path = scene.folder + "/" + file;
   SDL_Surface* s = nullptr;
+  std::string why;
   bool svg = file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
-  if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-    s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+  if (svg) {
+    s = rasters_.Load(path, w, h, &why);
+  } else if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+    s = IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
   }
   if (!s) {
     reported_.insert(key);
-    Logger().Write("picture " + path + " cannot be drawn: " + IMG_GetError());
+    Logger().Write("picture " + path + " cannot be drawn: " + (why.empty() ? IMG_GetError() : why));
     return nullptr;
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   size_t bytes = static_cast<size_t>(s->w) * s->h * 4;
   SDL_FreeSurface(s);
-#if defined(__GLIBC__)
-  // Rasterising leaves megabytes of freed scratch memory in the heap; give it back now, or
-  // walking the town keeps every view's scratch as resident memory.
-  malloc_trim(0);
-#endif
   if (!t) return nullptr;
   Remember(key, t, bytes);
   return t;
@@ -264,6 +282,7 @@ void SdlPainter::Draw(const Scene& scene) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   Layout(w, h);
+  if (scale_ != aheadScale_) RasteriseAhead(scene);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -321,7 +340,9 @@ void SdlPainter::Draw(const Scene& scene) {
           SDL_RenderCopy(renderer_, t, nullptr, &td);
         }
       } else if (!o->picture.empty()) {
-        if (SDL_Texture* t = Picture(scene, o->picture, dst.w, dst.h)) {
+        int pw, ph;
+        PictureSize(r, &pw, &ph);
+        if (SDL_Texture* t = Picture(scene, o->picture, pw, ph)) {
           Color c = o->hasColor ? o->color : Color{};
           SDL_SetTextureColorMod(t, c.r, c.g, c.b);
           SDL_SetTextureAlphaMod(t, c.a);

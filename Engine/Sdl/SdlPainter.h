@@ -10,6 +10,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "RasterStore.h"
 #include "ScriptRunner.h"
 
 namespace eng {
@@ -26,7 +27,8 @@ bool FindFont(const std::string& family, FontFile* out, std::string* error);
 // the font and cached the same way.
 class SdlPainter {
  public:
-  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes = 12u << 20);
+  // `pictureFolder` keeps rasterised pictures between runs ("" keeps nothing on disk).
+  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes = 12u << 20, std::string pictureFolder = "");
   ~SdlPainter();
   SdlPainter(const SdlPainter&) = delete;
   SdlPainter& operator=(const SdlPainter&) = delete;
@@ -35,6 +37,7 @@ class SdlPainter {
   // Window pixel -> logical units (origin bottom-left); false outside the letterboxed screen.
   bool ToLogical(int px, int py, float* x, float* y) const;
   size_t CachedBytes() const { return cachedBytes_; }
+  RasterStore& Rasters() { return rasters_; }
   void SetOutputScale(float pixelsPerWindowPoint) { pointScale_ = pixelsPerWindowPoint; }
 
  private:
@@ -46,6 +49,14 @@ class SdlPainter {
   void Layout(int w, int h);
   SDL_Rect ToPixels(const Rect& r) const;
   SDL_Texture* Picture(const Scene& scene, const std::string& file, int w, int h);
+  static std::string PictureKey(const std::string& file, int w, int h) {
+    return "p:" + file + "@" + std::to_string(w) + "x" + std::to_string(h);
+  }
+  // The pixel size a picture is rasterised at for a rectangle: from its size alone, so an
+  // object has one size wherever it is on screen.
+  void PictureSize(const Rect& r, int* w, int* h) const;
+  // Hands the background rasteriser every picture the scene can draw at this scale.
+  void RasteriseAhead(const Scene& scene);
   SDL_Texture* Text(const std::string& text, float fontSize, Color color, TextAlign align, int wrapPx, int* tw,
                     int* th);
   TTF_Font* Font(int px);
@@ -64,6 +75,8 @@ class SdlPainter {
   size_t budget_;
   size_t cachedBytes_ = 0;
   std::set<std::string> reported_;
+  RasterStore rasters_;
+  float aheadScale_ = 0;  // the scale the background list was made for
   struct CanvasTexture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;

@@ -61,7 +61,7 @@ bool SdlWindow::Open(std::string* error) {
     *error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
   }
-  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_);
+  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_, 12u << 20, RasterStore::DefaultFolder());
   int pw, ph;
   SDL_GetRendererOutputSize(sdl_->renderer, &pw, &ph);
   painter_->SetOutputScale(w > 0 ? static_cast<float>(pw) / w : 1.f);

@@ -1,0 +1,62 @@
+#pragma once
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace eng {
+
+// Vector pictures rasterised once per size they are drawn at and kept on disk as raw pixels:
+// reading one back takes about a millisecond where rasterising it takes tens. A background
+// thread rasterises the pictures a scene will draw before they are needed, so a frame seldom
+// has to. Without a folder it only rasterises, and keeps nothing.
+class RasterStore {
+ public:
+  struct Wanted {
+    std::string path;  // the SVG file
+    int w = 0, h = 0;
+  };
+
+  explicit RasterStore(std::string folder);
+  ~RasterStore();
+  RasterStore(const RasterStore&) = delete;
+  RasterStore& operator=(const RasterStore&) = delete;
+
+  // The picture at w x h as an RGBA32 surface (the caller frees it), or null with the reason.
+  SDL_Surface* Load(const std::string& path, int w, int h, std::string* error);
+  // Rasterises these in the background, in order, skipping those already stored; a new list
+  // replaces what is left of the old one.
+  void Ahead(std::vector<Wanted> list);
+  // For tests and figures: pictures read back from disk and pictures rasterised, so far.
+  unsigned long Reads() const { return reads_; }
+  unsigned long Rasterised() const { return rasterised_; }
+  // Waits until the background list is done.
+  void Drain();
+
+  // $XDG_CACHE_HOME/street/pictures, else ~/.cache/street/pictures.
+  static std::string DefaultFolder();
+
+ private:
+  std::string FileFor(const Wanted& w) const;
+  SDL_Surface* Read(const std::string& file, const Wanted& w) const;
+  void Write(const std::string& file, const Wanted& w, SDL_Surface* s) const;
+  static SDL_Surface* Rasterise(const Wanted& w, std::string* error);
+  void Work();
+  void KeepWithinLimit() const;
+
+  std::string folder_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Wanted> queue_;
+  bool stop_ = false, busy_ = false;
+  mutable std::atomic<bool> writeFailed_{false};
+  std::atomic<unsigned long> reads_{0}, rasterised_{0};
+  std::thread worker_;
+};
+
+}  // namespace eng
