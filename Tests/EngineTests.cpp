@@ -248,6 +248,8 @@ std::string Multiplying() {
 
 TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
   const std::string multiplying = Multiplying();
+  const std::string deepBrackets = "Root\n  P at={" + std::string(5000, '(') + "1" + std::string(5000, ')') + "},0\n";
+  const std::string hugeNumber = "Root\n  P at={1" + std::string(400, '0') + "},0\n";
   struct Case {
     const char* text;
     const char* expected;
@@ -268,6 +270,10 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
       {"Root\n  include nowhere.scene\n", ":2: cannot read scene file"},
       {"Root\n  P text=\"open\n", ":2: a quoted text is not closed"},
       {"template T(a)\n  T$a\n    +T(1)\nRoot\n  +T(1)\n", ":5: template T is used inside itself"},
+      {"Root\n  P at={1/0},0\n", ":2: bad expression in 'P at={1/0},0'"},
+      {"Root\n  P at={.},0\n", ":2: bad expression"},
+      {deepBrackets.c_str(), ":2: bad expression"},
+      {hugeNumber.c_str(), ":2: bad expression"},
       {multiplying.c_str(), "the scene expands to more than 200000 lines; templates are used inside templates too often"},
   };
   for (const Case& c : cases) {

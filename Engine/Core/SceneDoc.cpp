@@ -36,8 +36,18 @@ struct ExprParser {
   void Skip() {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
   }
+  int depth = 0;
   double Primary() {
     Skip();
+    // Brackets and signs nest by recursion: a bound keeps a runaway text off the stack.
+    if (++depth > 64) {
+      ok = false;
+      return 0;
+    }
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth};
     if (i < s.size() && s[i] == '(') {
       ++i;
       double v = Sum();
@@ -60,7 +70,12 @@ struct ExprParser {
       ok = false;
       return 0;
     }
-    return std::stod(s.substr(start, i - start));
+    // "1.2.3" or "." is not a number; strtod would stop early, which the check below refuses.
+    std::string number = s.substr(start, i - start);
+    char* end = nullptr;
+    double v = std::strtod(number.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) ok = false;
+    return v;
   }
   double Product() {
     double v = Primary();
@@ -91,7 +106,8 @@ struct ExprParser {
 };
 
 std::string FormatNumber(double v) {
-  if (std::fabs(v - std::round(v)) < 1e-9) return std::to_string(static_cast<long long>(std::llround(v)));
+  if (std::fabs(v) < 1e15 && std::fabs(v - std::round(v)) < 1e-9)
+    return std::to_string(static_cast<long long>(std::llround(v)));
   char buf[64];
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;
@@ -453,7 +469,8 @@ bool EvalExpression(const std::string& text, double* out) {
   ExprParser p{text};
   double v = p.Sum();
   p.Skip();
-  if (!p.ok || p.i != text.size()) return false;
+  // A division by zero is a mistake in the scene, not a position at infinity.
+  if (!p.ok || p.i != text.size() || !std::isfinite(v)) return false;
   *out = v;
   return true;
 }

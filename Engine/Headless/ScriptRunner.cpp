@@ -190,7 +190,7 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
       *error = "a drag takes at most " + std::to_string(kMostDragSteps) + " steps";
       return false;
     }
-    int steps = std::max(1, static_cast<int>(v[4]));
+    int steps = v[4] < 1 ? 1 : static_cast<int>(v[4]);
     rt_.PointerDown(static_cast<float>(v[0]), static_cast<float>(v[1]));
     for (int i = 1; i <= steps; ++i) {
       double t = static_cast<double>(i) / steps;
