@@ -106,8 +106,8 @@ def main():
         os.environ["XDG_CACHE_HOME"] = os.path.join(tmp, "cold-cache")
         _, cold_out = peak_kb([street, "--store", cold_store, "--script", STORY, "--report-frames"] + height, cwd=tmp)
         os.environ["XDG_CACHE_HOME"] = os.path.join(tmp, "cache")
-        cold = re.search(r"the longest after the first took ([\d.]+) ms", cold_out)
-        cold_longest = float(cold.group(1)) if cold else float("nan")
+        cold = re.search(r"the longest after the first took ([\d.]+) ms.*, (\d+) over 16 ms", cold_out)
+        cold_longest, cold_over = (float(cold.group(1)), int(cold.group(2))) if cold else (float("nan"), -1)
         starts_game, starts_floor = [], []
         for _ in range(args.runs):
             starts_floor.append(first_frame_ms(floor_start))
@@ -121,10 +121,11 @@ def main():
         story_peak, story_out = peak_kb([street, "--store", story_store, "--script", STORY, "--report-frames"] + height,
                                         cwd=tmp)
         frames = re.search(r"frames: (\d+) turns with work, the longest after the first took ([\d.]+) ms.*"
-                           r"the first ([\d.]+) ms\)", story_out)
+                           r"the first ([\d.]+) ms\), (\d+) over 16 ms", story_out)
         if not frames:
             raise RuntimeError("the playthrough reported no frames:\n" + story_out[-2000:])
         turns, longest, first_turn = int(frames.group(1)), float(frames.group(2)), float(frames.group(3))
+        over = int(frames.group(4))
         empty = os.path.join(tmp, "empty.script")
         open(empty, "w").close()
         headless = []
@@ -153,9 +154,11 @@ def main():
         ("headless start to exit, empty script (median)", "%.0f ms" % statistics.median(headless), "-", None, None),
         ("peak memory, the whole story played", "%.1f MB" % (story_peak / 1024), "%.1f MB" % (floor_peak / 1024),
          story_peak / floor_peak, 1.3),
-        ("longest frame of the playthrough (%d turns with work, after the first)" % turns, "%.2f ms" % longest, "-", None, None),
+        ("longest frame of the playthrough (%d turns with work, after the first; %d over 16 ms)" % (turns, over),
+         "%.2f ms" % longest, "-", None, None),
         ("the first frame of the playthrough (the title drawn from nothing)", "%.2f ms" % first_turn, "-", None, None),
-        ("longest frame of the first playthrough on a fresh install", "%.2f ms" % cold_longest, "-", None, None),
+        ("longest frame of the first playthrough on a fresh install (%d over 16 ms)" % cold_over,
+         "%.2f ms" % cold_longest, "-", None, None),
         ("idle CPU, untouched title, 10 s", "%.2f %%" % idle_game, "%.2f %%" % idle_floor, None, None),
         ("idle CPU, untouched view after a continue, 10 s", "%.2f %%" % idle_view, "-", None, None),
     ]

@@ -4,6 +4,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <set>
 #include <vector>
@@ -151,6 +154,11 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   size_t bytes = static_cast<size_t>(s->w) * s->h * 4;
   SDL_FreeSurface(s);
+#if defined(__GLIBC__)
+  // The freed pixels are megabytes the heap would keep; give them back now, or walking the
+  // town keeps every view's pixels as resident memory beside its texture.
+  malloc_trim(0);
+#endif
   if (!t) return nullptr;
   Remember(key, t, bytes);
   return t;

@@ -34,8 +34,8 @@ SdlWindow::SdlWindow(Runtime& runtime, FontFile font, WindowOptions options)
 SdlWindow::~SdlWindow() {
   if (opt_.reportFrames)
     std::printf("frames: %lu turns with work, the longest after the first took %.2f ms from waking to "
-                "presenting (the first %.2f ms)\n",
-                framesRun_, longestFrameMs_, firstTurnMs_);
+                "presenting (the first %.2f ms), %lu over 16 ms\n",
+                framesRun_, longestFrameMs_, firstTurnMs_, framesOver16_);
   painter_.reset();
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
@@ -61,7 +61,7 @@ bool SdlWindow::Open(std::string* error) {
     *error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
   }
-  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_, 12u << 20, RasterStore::DefaultFolder());
+  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_, 8u << 20, RasterStore::DefaultFolder());
   int pw, ph;
   SDL_GetRendererOutputSize(sdl_->renderer, &pw, &ph);
   painter_->SetOutputScale(w > 0 ? static_cast<float>(pw) / w : 1.f);
@@ -209,6 +209,7 @@ bool SdlWindow::Pump(double seconds) {
         firstTurnMs_ = ms;
       else
         longestFrameMs_ = std::max(longestFrameMs_, ms);
+      if (framesRun_ > 1 && ms > 16) ++framesOver16_;
     }
     if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
   }

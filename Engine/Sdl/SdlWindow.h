@@ -48,6 +48,7 @@ class SdlWindow {
   // Work per loop turn, from waking to presenting: what must fit in a 60 Hz frame.
   unsigned long framesRun_ = 0;
   double longestFrameMs_ = 0, firstTurnMs_ = 0;
+  unsigned long framesOver16_ = 0;
   unsigned long long startTicks_ = 0, last_ = 0;
 };
 
