@@ -154,11 +154,7 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   size_t bytes = static_cast<size_t>(s->w) * s->h * 4;
   SDL_FreeSurface(s);
-#if defined(__GLIBC__)
-  // The freed pixels are megabytes the heap would keep; give them back now, or walking the
-  // town keeps every view's pixels as resident memory beside its texture.
-  malloc_trim(0);
-#endif
+  freedPixels_ = true;
   if (!t) return nullptr;
   Remember(key, t, bytes);
   return t;
@@ -291,6 +287,7 @@ void SdlPainter::Draw(const Scene& scene) {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   Layout(w, h);
   if (scale_ != aheadScale_) RasteriseAhead(scene);
+  freedPixels_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -386,6 +383,11 @@ void SdlPainter::Draw(const Scene& scene) {
   };
   if (scene.Root()) draw(scene.Root(), 0, 0);
   Trim();
+#if defined(__GLIBC__)
+  // New pictures leave their freed pixels in the heap, megabytes it would keep; give them back
+  // once per frame, or walking the town keeps every view's pixels beside its texture.
+  if (freedPixels_) malloc_trim(0);
+#endif
 }
 
 SdlScreenshotter::SdlScreenshotter(FontFile font, int width, int height) {

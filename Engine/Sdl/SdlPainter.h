@@ -77,6 +77,7 @@ class SdlPainter {
   std::set<std::string> reported_;
   RasterStore rasters_;
   float aheadScale_ = 0;  // the scale the background list was made for
+  bool freedPixels_ = false;  // a picture's pixels were freed during this frame
   struct CanvasTexture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;

@@ -182,6 +182,7 @@ bool SdlWindow::Pump(double seconds) {
     bool got = sleep == never ? SDL_WaitEvent(&e) == 1
                               : SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, sleep) * 1000))) == 1;
     const Uint64 woke = SDL_GetPerformanceCounter();
+    const unsigned long rasterisedBefore = painter_->Rasters().Rasterised();
     bool worked = got;
     if (got) still_ = false;
     while (got) {
@@ -209,7 +210,12 @@ bool SdlWindow::Pump(double seconds) {
         firstTurnMs_ = ms;
       else
         longestFrameMs_ = std::max(longestFrameMs_, ms);
-      if (framesRun_ > 1 && ms > 16) ++framesOver16_;
+      if (framesRun_ > 1 && ms > 16) {
+        ++framesOver16_;
+        if (opt_.reportFrames)
+          std::printf("slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it\n", ms, rt_.Now(),
+                      painter_->Rasters().Rasterised() - rasterisedBefore);
+      }
     }
     if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
   }
