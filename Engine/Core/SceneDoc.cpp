@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -269,7 +270,7 @@ class Reader {
         }
         if (roots != 1) Error(rl.pos, "template " + name + " must have exactly one root object line");
         if (templates_.count(name)) Error(rl.pos, "template " + name + " is defined twice");
-        templates_[name] = t;
+        templates_[name] = std::make_shared<const Template>(std::move(t));
         i = j - 1;
         continue;
       }
@@ -311,8 +312,9 @@ class Reader {
         Error(rl.pos, "no template named " + name);
         return;
       }
-      // A copy: an include inside the body may define templates and move the map's entries.
-      const Template t = it->second;
+      // Held while it expands: an include inside the body may define templates anew.
+      const std::shared_ptr<const Template> held = it->second;
+      const Template& t = *held;
       if (args.size() != t.params.size()) {
         Error(rl.pos, "template " + name + " takes " + std::to_string(t.params.size()) +
                           " arguments, " + std::to_string(args.size()) + " given");
@@ -455,7 +457,7 @@ class Reader {
  private:
   SceneDoc* doc_;
   LoadReport* report_;
-  std::map<std::string, Template> templates_;
+  std::map<std::string, std::shared_ptr<const Template>> templates_;
   std::set<std::string> open_;
   std::vector<std::string> expanding_;  // the templates being expanded, outermost first
   std::vector<RawLine> out_;
