@@ -166,6 +166,10 @@ def main():
     for name, g, f, ratio, goal in rows:
         lines.append("| %s | %s | %s | %s | %s |" % (name, g, f, "%.2f" % ratio if ratio else "-",
                                                      "at most %.1fx" % goal if goal else GOALS.get(name.split(",")[0].split(" (")[0], "-")))
+    for title, out in (("playthrough", story_out), ("first playthrough on a fresh install", cold_out)):
+        slow = [l for l in out.splitlines() if l.startswith("slow frame")]
+        if slow:
+            lines += ["", "Frames over 16 ms, %s:" % title, ""] + ["    " + l for l in slow]
     report = "\n".join(lines)
     print(report)
     if args.out:
