@@ -246,6 +246,15 @@ std::string Multiplying() {
   return text + "Root\n  +L6(x)\n";
 }
 
+TEST_F(ProbeScene, ATemplateRedefinedWhileItExpandsIsRefusedNotReadFreed) {
+  // The include inside T's body defines T again while T is being expanded.
+  std::ofstream(dir.File("again.scene")) << "template T(a)\n  Other$a\n";
+  eng::LoadReport report;
+  EXPECT_FALSE(Load("template T(a)\n  T$a\n    include again.scene\n    After$a\nRoot\n  +T(1)\n", &report));
+  ASSERT_FALSE(report.errors.empty());
+  EXPECT_NE(report.errors.front().find("template T is defined twice"), std::string::npos) << report.errors.front();
+}
+
 TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
   const std::string multiplying = Multiplying();
   const std::string deepBrackets = "Root\n  P at={" + std::string(5000, '(') + "1" + std::string(5000, ')') + "},0\n";
