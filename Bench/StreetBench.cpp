@@ -140,15 +140,20 @@ void BM_NavigationTapAndRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_NavigationTapAndRedraw)->Unit(benchmark::kMicrosecond);
 
-// One drag event across the drawing canvas: 50 brush stamps along the line and the marking of
-// the canvas for upload.
-void BM_CanvasDrag(benchmark::State& state) {
-  Game g;
+// Continues to the drawing pad, unlocked, and puts the pen down on it.
+void PenOnThePad(Game& g) {
   g.store->Save("doesHaveConSta", true);
   g.store->Save("doesHaveDraw", true);
   g.Play(kContinueToThePad);
   g.rt->PointerDown(100, 300);
   g.rt->PointerMove(100, 300);
+}
+
+// One drag event across the drawing canvas: 50 brush stamps along the line and the marking of
+// the canvas for upload.
+void BM_CanvasDrag(benchmark::State& state) {
+  Game g;
+  PenOnThePad(g);
   float x = 100;
   for (auto _ : state) {
     x = x >= 1000 ? 100 : x + 50;
@@ -160,13 +165,9 @@ BENCHMARK(BM_CanvasDrag)->Unit(benchmark::kMicrosecond);
 // The frame after a drag event: the canvas uploaded once and the screen drawn in software.
 void BM_CanvasFrame(benchmark::State& state) {
   Game g;
-  g.store->Save("doesHaveConSta", true);
-  g.store->Save("doesHaveDraw", true);
-  g.Play(kContinueToThePad);
+  PenOnThePad(g);
   OffscreenPainter screen;
   screen.Draw(g.rt->GetScene());
-  g.rt->PointerDown(100, 300);
-  g.rt->PointerMove(100, 300);
   float x = 100;
   for (auto _ : state) {
     x = x >= 1000 ? 100 : x + 50;

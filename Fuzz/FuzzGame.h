@@ -45,13 +45,14 @@ inline const eng::ClassRegistry& Registry() {
   return registry;
 }
 
-// One game: an in-memory store, silent audio, and a runtime the input's scene is loaded into.
+// One game: an in-memory store, silent audio, and a runtime the input's scene is loaded into,
+// with the game's behaviours unless other classes are given.
 struct Game {
   std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory();
   eng::RecordingAudio audio;
-  eng::Runtime rt{Registry(), *store, audio};
+  eng::Runtime rt;
 
-  Game() {
+  explicit Game(const eng::ClassRegistry& classes = Registry()) : rt(classes, *store, audio) {
     // Lines would pile up over millions of inputs; each input starts with an empty log.
     eng::Logger().SetEcho(false);
     eng::Logger().Clear();

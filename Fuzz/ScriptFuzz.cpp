@@ -80,11 +80,8 @@ eng::ClassRegistry& PadRegistry() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  eng::Logger().SetEcho(false);
-  eng::Logger().Clear();
-  auto store = eng::ProgressStore::InMemory();
-  eng::RecordingAudio audio;
-  eng::Runtime rt(PadRegistry(), *store, audio);
+  fuzz::Game game(PadRegistry());
+  eng::Runtime& rt = game.rt;
   eng::LoadReport report;
   if (!rt.Load(SceneFile(), &report)) {
     for (const auto& e : report.errors) std::fprintf(stderr, "%s\n", e.c_str());

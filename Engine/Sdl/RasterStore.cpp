@@ -93,11 +93,10 @@ RasterStore::RasterStore(std::string folder) : folder_(std::move(folder)) {
       Logger().Write("picture cache " + folder_ + ": cannot be made (" + ec.message() +
                      "); pictures are rasterised each time they are needed");
       folder_.clear();
-    } else {
-      KeepWithinLimit();
     }
   }
-  worker_ = std::thread([this] { Work(); });
+  // Without a folder there is nothing to do ahead of need.
+  if (!folder_.empty()) worker_ = std::thread([this] { Work(); });
 }
 
 RasterStore::~RasterStore() {
@@ -107,7 +106,7 @@ RasterStore::~RasterStore() {
     queue_.clear();
   }
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 std::string RasterStore::DefaultFolder() {
@@ -117,20 +116,20 @@ std::string RasterStore::DefaultFolder() {
   return std::string(home && *home ? home : ".") + "/.cache/street/pictures";
 }
 
-std::string RasterStore::FileFor(const Wanted& w) const {
+std::string RasterStore::FileFor(std::uint64_t key) const {
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.rgba", static_cast<unsigned long long>(KeyOf(w)));
+  std::snprintf(name, sizeof name, "%016llx.rgba", static_cast<unsigned long long>(key));
   return folder_ + "/" + name;
 }
 
-SDL_Surface* RasterStore::Read(const std::string& file, const Wanted& w) const {
+SDL_Surface* RasterStore::Read(const std::string& file, const Wanted& w, std::uint64_t key) const {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return nullptr;
   Header h{};
   SDL_Surface* s = nullptr;
   // Anything unexpected (a cut-off file, another size, a stranger's file) is rasterised again.
   if (std::fread(&h, sizeof h, 1, f) == 1 && std::memcmp(h.magic, kMagic, 4) == 0 &&
-      static_cast<int>(h.w) == w.w && static_cast<int>(h.h) == w.h && h.key == KeyOf(w)) {
+      static_cast<int>(h.w) == w.w && static_cast<int>(h.h) == w.h && h.key == key) {
     s = SDL_CreateRGBSurfaceWithFormat(0, w.w, w.h, 32, SDL_PIXELFORMAT_RGBA32);
     bool ok = s != nullptr;
     const size_t pixels = static_cast<size_t>(w.w) * w.h;
@@ -160,7 +159,7 @@ SDL_Surface* RasterStore::Read(const std::string& file, const Wanted& w) const {
   return s;
 }
 
-void RasterStore::Write(const std::string& file, const Wanted& w, SDL_Surface* s) const {
+void RasterStore::Write(const std::string& file, const Wanted& w, std::uint64_t key, SDL_Surface* s) const {
   if (folder_.empty() || writeFailed_) return;
   // A file of its own, renamed into place once whole: a reader never sees half a picture.
   std::string part = file + ".part-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
@@ -169,7 +168,7 @@ void RasterStore::Write(const std::string& file, const Wanted& w, SDL_Surface* s
   std::memcpy(h.magic, kMagic, 4);
   h.w = static_cast<std::uint32_t>(w.w);
   h.h = static_cast<std::uint32_t>(w.h);
-  h.key = KeyOf(w);
+  h.key = key;
   std::vector<std::uint32_t> runs = Runs(s);
   const size_t pixels = static_cast<size_t>(w.w) * w.h;
   if (runs.size() < pixels) h.runs = static_cast<std::uint32_t>(runs.size() / 2);
@@ -220,16 +219,21 @@ SDL_Surface* RasterStore::Rasterise(const Wanted& w, std::string* error) {
 
 SDL_Surface* RasterStore::Load(const std::string& path, int w, int h, std::string* error) {
   Wanted want{path, w, h};
-  std::string file = folder_.empty() ? "" : FileFor(want);
-  if (!file.empty())
-    if (SDL_Surface* s = Read(file, want)) {
-      ++reads_;
-      return s;
-    }
+  if (folder_.empty()) {
+    SDL_Surface* s = Rasterise(want, error);
+    if (s) ++rasterised_;
+    return s;
+  }
+  const std::uint64_t key = KeyOf(want);
+  const std::string file = FileFor(key);
+  if (SDL_Surface* s = Read(file, want, key)) {
+    ++reads_;
+    return s;
+  }
   SDL_Surface* s = Rasterise(want, error);
   if (!s) return nullptr;
   ++rasterised_;
-  if (!file.empty()) Write(file, want, s);
+  Write(file, want, key, s);
   return s;
 }
 
@@ -252,6 +256,8 @@ void RasterStore::Work() {
   // Behind the game's own thread: ahead-of-need work must never slow a frame.
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
 #endif
+  // Looking through the folder is the worker's too, so it never delays the first frame.
+  KeepWithinLimit();
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
     idle_.notify_all();
@@ -261,12 +267,13 @@ void RasterStore::Work() {
     queue_.pop_front();
     busy_ = true;
     lock.unlock();
-    std::string file = FileFor(w);
+    const std::uint64_t key = KeyOf(w);
+    const std::string file = FileFor(key);
     std::error_code ec;
     if (!fs::exists(file, ec) && !writeFailed_) {
       if (SDL_Surface* s = Rasterise(w, nullptr)) {
         ++rasterised_;
-        Write(file, w, s);
+        Write(file, w, key, s);
         SDL_FreeSurface(s);
       }
     }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -42,9 +43,10 @@ class RasterStore {
   static std::string DefaultFolder();
 
  private:
-  std::string FileFor(const Wanted& w) const;
-  SDL_Surface* Read(const std::string& file, const Wanted& w) const;
-  void Write(const std::string& file, const Wanted& w, SDL_Surface* s) const;
+  // A stored picture is named by its key, which also stands in its header.
+  std::string FileFor(std::uint64_t key) const;
+  SDL_Surface* Read(const std::string& file, const Wanted& w, std::uint64_t key) const;
+  void Write(const std::string& file, const Wanted& w, std::uint64_t key, SDL_Surface* s) const;
   static SDL_Surface* Rasterise(const Wanted& w, std::string* error);
   void Work();
   void KeepWithinLimit() const;

@@ -98,6 +98,10 @@ SDL_Texture* SdlPainter::Recall(const std::string& key) {
   return it->second.texture;
 }
 
+namespace {
+bool IsSvg(const std::string& file) { return file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0; }
+}  // namespace
+
 void SdlPainter::PictureSize(const Rect& r, int* w, int* h) const {
   *w = std::max(1, static_cast<int>(std::lround(r.w * scale_)));
   *h = std::max(1, static_cast<int>(std::lround(r.h * scale_)));
@@ -110,7 +114,7 @@ void SdlPainter::RasteriseAhead(const Scene& scene) {
   std::set<std::string> seen;
   for (const SceneObject* o : scene.DrawOrder()) {
     const std::string& file = o->picture;
-    if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".svg") != 0 || o->rect.Empty()) continue;
+    if (!IsSvg(file) || o->rect.Empty()) continue;
     int w, h;
     PictureSize(o->rect, &w, &h);
     if (!seen.insert(PictureKey(file, w, h)).second) continue;
@@ -138,8 +142,7 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
   std::string path = scene.folder + "/" + file;
   SDL_Surface* s = nullptr;
   std::string why;
-  bool svg = file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
-  if (svg) {
+  if (IsSvg(file)) {
     s = rasters_.Load(path, w, h, &why);
   } else if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
     s = IMG_Load_RW(rw, 0);
