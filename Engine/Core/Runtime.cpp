@@ -305,6 +305,8 @@ bool Runtime::Instantiate(LoadReport* report) {
         o->cover = true;
       } else if (key == "back") {
         o->back = true;
+      } else if (key == "backexits") {
+        o->backExits = true;
       } else if (key == "mask") {
         o->mask = true;
       } else if (key == "strip") {
@@ -774,6 +776,14 @@ bool Runtime::Back() {
       return true;
     }
   }
+  return false;
+}
+
+bool Runtime::BackLeavesApp() const {
+  for (const SceneObject* o : scene_->DrawOrder())
+    if (o->back && scene_->IsShown(o) && !scene_->VisibleRect(o).Empty()) return false;
+  for (const SceneObject* o : scene_->DrawOrder())
+    if (o->backExits && scene_->IsShown(o)) return true;
   return false;
 }
 
