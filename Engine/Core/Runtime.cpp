@@ -782,8 +782,14 @@ bool Runtime::Back() {
 bool Runtime::BackLeavesApp() const {
   for (const SceneObject* o : scene_->DrawOrder())
     if (o->back && scene_->IsShown(o) && !scene_->VisibleRect(o).Empty()) return false;
-  for (const SceneObject* o : scene_->DrawOrder())
-    if (o->backExits && scene_->IsShown(o)) return true;
+  // The screen is the top-most shown cover that fills it.
+  const auto& order = scene_->DrawOrder();
+  for (size_t i = order.size(); i-- > 0;) {
+    const SceneObject* o = order[i];
+    if (!o->cover || !scene_->IsShown(o)) continue;
+    Rect r = scene_->VisibleRect(o);
+    if (r.x <= 0 && r.y <= 0 && r.w >= kScreenWidth && r.h >= kScreenHeight) return o->backExits;
+  }
   return false;
 }
 
