@@ -97,8 +97,10 @@ double BreakCost(const std::vector<Char>& chars, size_t i) {
   const Char& b = chars[i + 1];
   Script sa = ScriptOf(a.code), sb = ScriptOf(b.code);
   double cost;
-  if (IsClauseEnd(a.code) || a.cls == LBP_SP || b.cls == LBP_OP)
+  if (IsClauseEnd(a.code) || a.cls == LBP_SP)
     cost = 0;
+  else if (b.cls == LBP_OP)
+    cost = sa == Script::Kanji || sa == Script::Katakana ? 3 : 0;  // 箱/(右): a note on the word before
   else if (IsClosing(a))
     cost = sb == Script::Hiragana ? 6 : 0;
   else if (a.cls == LBP_CJ && a.code != kProlongedSoundMark)
@@ -112,13 +114,13 @@ double BreakCost(const std::vector<Char>& chars, size_t i) {
   else if (sb == Script::Hiragana)
     cost = 6;  // ケーキ/を, and hiragana runs, which may be one word or two
   else if (sa == Script::Kanji && sb == Script::Kanji)
-    cost = 4;
+    cost = 7;  // 名/前: most kanji pairs are one word
   else if (sa != Script::Other && sb != Script::Other)
     cost = 6;  // ヨーヨー/釣り: katakana and kanji often make one compound
   else
     cost = 5;
   // The next line would open with a lone character before its punctuation: 謎に/は、
-  if (i + 2 < chars.size() && IsClosing(chars[i + 2]) && !IsClosing(b)) cost += 6;
+  if (i + 2 < chars.size() && IsClosing(chars[i + 2]) && !IsClosing(b)) cost += 10;
   return cost;
 }
 
