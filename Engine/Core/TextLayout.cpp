@@ -58,15 +58,9 @@ std::vector<Char> Analyse(std::string_view text) {
   const auto* bytes = reinterpret_cast<const utf8_t*>(text.data());
   std::vector<char> brks(text.size());
   set_linebreaks_utf8(bytes, text.size(), "ja", brks.data());
-  size_t at = 0;
-  while (at < text.size()) {
+  for (size_t at = 0; at < text.size();) {
     size_t begin = at;
-    utf32_t c = lb_get_next_char_utf8(bytes, text.size(), &at);
-    if (at <= begin) {
-      // A sequence cut short at the end: kept as one unknown character, so no byte is lost.
-      chars.push_back({begin, text.size(), 0xFFFD, LBP_XX, LINEBREAK_MUSTBREAK});
-      break;
-    }
+    utf32_t c = NextCodePoint(text, &at);
     chars.push_back({begin, at, c, ClassOf(c), brks[at - 1]});
   }
   // Strict Japanese rule: a conditional starter (small kana, ー) behaves as a non-starter, so
@@ -132,7 +126,7 @@ constexpr double kShortLastLineCost = 40;
 struct Layout {
   int lines = 0;
   double cost = 0;
-  size_t from = 0;  // the index of the line's first break candidate
+  size_t from = 0;  // the layout this one extends by its last line: best[from]
   bool reached = false;
   bool Better(int l, double c) const { return !reached || l < lines || (l == lines && c < cost); }
 };
@@ -196,6 +190,14 @@ void WrapParagraph(std::string_view text, const std::vector<Char>& chars, size_t
 }
 
 }  // namespace
+
+char32_t NextCodePoint(std::string_view text, size_t* at) {
+  size_t begin = *at;
+  utf32_t c = lb_get_next_char_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), at);
+  if (*at > begin) return c;
+  *at = text.size();  // the decoder stops before a cut sequence: keep its bytes as one character
+  return 0xFFFD;
+}
 
 std::vector<size_t> BreakOpportunities(std::string_view text) {
   std::vector<size_t> out;

@@ -14,6 +14,10 @@ class TextMeasure {
   virtual float LineHeight(float fontSize) const = 0;
 };
 
+// The code point that starts at byte `*at` of UTF-8 `text`, moving `*at` past it. A sequence
+// cut short at the end reads as U+FFFD and takes the rest of the text.
+char32_t NextCodePoint(std::string_view text, size_t* at);
+
 // Byte offsets in `text` after which a line may end, by the Unicode line-breaking rules with
 // the strict Japanese tailoring (no line starts with a small kana or a prolonged sound mark).
 // A newline always ends a line (its offset is after the newline); the text's end is the last.
