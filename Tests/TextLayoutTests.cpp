@@ -205,19 +205,24 @@ TEST_F(SceneTexts, EveryTextKeepsTheRules) {
 TEST_F(SceneTexts, TheTextsThatBrokeBadlyBreakWell) {
   // Found by laying out every text of the scene: the opening's first page broke 「やっ/て来た」,
   // the new-game question ended on a lone 「す。」 line.
+  // Each text is set in its object's box at its font size, as the scene shows it (the new-game
+  // question has since been reworded with line ends of its own; its old words are kept here).
   struct Case {
     const char* object;
+    const char* text;
     Lines lines;
   };
   const Case cases[] = {
-      {"SOneText", {"今日は年に一度の夏まつり。", "ひさしぶりに、", "ふるさとの商店街へやって来た。"}},
-      {"SaisyoText", {"はじめから遊びますか？", "いままでの続きは", "消えてしまいます。"}},
+      {"SOneText", "今日は年に一度の夏まつり。\nひさしぶりに、ふるさとの商店街へやって来た。",
+       {"今日は年に一度の夏まつり。", "ひさしぶりに、", "ふるさとの商店街へやって来た。"}},
+      {"SaisyoText", "はじめから遊びますか？\nいままでの続きは消えてしまいます。",
+       {"はじめから遊びますか？", "いままでの続きは", "消えてしまいます。"}},
   };
   for (const Case& c : cases) {
     std::string error;
     eng::SceneObject* o = game_.runner().Resolve(c.object, &error);
     ASSERT_NE(o, nullptr) << error;
-    EXPECT_EQ(Wrap(*o, o->text), c.lines) << c.object;
+    EXPECT_EQ(Wrap(*o, c.text), c.lines) << c.object;
   }
 }
 
