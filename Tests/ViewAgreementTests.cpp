@@ -25,6 +25,7 @@ struct Change {
 const std::vector<Change>& Changes() {
   static const std::vector<Change> rows = {
       {"ball", 11, "BallLIn11", nullptr},
+      {"ball", 6, "BallLIn6", nullptr},
       {"pump", 24, "IreLIn24", nullptr},
       {"phone lock", 56, "DenQOpenIn56", nullptr},
       {"phone lock", 60, "DenQOpenIn60", nullptr},
@@ -38,6 +39,7 @@ const std::vector<Change>& Changes() {
       {"bread box", 24, "PBoxOpIn24", nullptr},
       {"battery", 24, "DenLIn24", nullptr},
       {"gallery key", 12, "MKeyLIn12", nullptr},
+      {"gallery key", 6, "MKeyLIn6", nullptr},
       {"broken key", 52, "OKeyLIn52", nullptr},
       {"broken key", 43, "OKeyLIn43", nullptr},
       {"glue", 48, "NuriLIn48", nullptr},
