@@ -27,28 +27,43 @@ const std::vector<Change>& Changes() {
       {"ball", 11, "BallLIn11", nullptr},
       {"ball", 6, "BallLIn6", nullptr},
       {"pump", 24, "IreLIn24", nullptr},
+      {"pump", 23, "IreLIn23", nullptr},
       {"phone lock", 56, "DenQOpenIn56", nullptr},
       {"phone lock", 60, "DenQOpenIn60", nullptr},
       {"power cut", 56, "JyuSlotUsed", "JyuIre"},
       {"power cut", 56, "PhoneOff", "DenOp"},
+      {"power cut", 41, "SusiIn", nullptr},
       {"cable", 74, "SenLIn74", nullptr},
+      {"cable", 69, "SenLIn69", nullptr},
       {"wire", 74, "HariLIn74", nullptr},
+      {"wire", 69, "HariLIn69", nullptr},
       {"string", 48, "HimoLIn48", nullptr},
       {"toothpick", 48, "TumaLIn48", nullptr},
+      {"yo-yo", 55, "YoyoGoneIn55", nullptr},
       {"game machine", 72, "CoinSlotUsedIn72", "CoinSlot"},
       {"bread box", 24, "PBoxOpIn24", nullptr},
+      {"bread box", 23, "PBoxOpIn23", nullptr},
       {"battery", 24, "DenLIn24", nullptr},
+      {"battery", 23, "DenLIn23", nullptr},
+      {"robot", 87, "RoboOpenIn87", nullptr},
       {"gallery key", 12, "MKeyLIn12", nullptr},
       {"gallery key", 6, "MKeyLIn6", nullptr},
+      {"cork gun", 62, "SyaLIn62", nullptr},
       {"broken key", 52, "OKeyLIn52", nullptr},
       {"broken key", 43, "OKeyLIn43", nullptr},
       {"glue", 48, "NuriLIn48", nullptr},
       {"flower shop door", 2, "FlowerOpenIn2", nullptr},
       {"rag", 32, "NunoLIn32", nullptr},
+      {"rag", 26, "NunoLIn26", nullptr},
       {"hundred yen", 89, "KinkoK", nullptr},
+      {"hundred yen", 87, "KinkoOpenIn87", nullptr},
       {"pencil", 70, "IroLIn70", nullptr},
       {"shovel", 32, "ScopLIn32", nullptr},
+      {"shovel", 26, "ScopLIn26", nullptr},
       {"treasure box", 89, "TBoxLIn89", nullptr},
+      {"treasure box", 87, "TBoxLIn87", nullptr},
+      {"dig", 43, "TKeyOpIn43", nullptr},
+      {"box key", 43, "TKeyLIn43", nullptr},
   };
   return rows;
 }
@@ -72,6 +87,7 @@ void ExpectShownOver(TestGame& g, const Change& c, const std::string& when) {
   const eng::SceneObject* view = Object(g, "View" + std::to_string(c.view));
   if (!changed || !view) return;
   EXPECT_TRUE(scene.IsShown(changed));
+  EXPECT_FALSE(changed->picture.empty()) << "the change has no picture of its own";
   EXPECT_TRUE(Inside(scene.WorldRect(changed), scene.WorldRect(view)));
   if (!c.old) return;
   const eng::SceneObject* old = Object(g, c.old);
