@@ -34,6 +34,7 @@ const std::vector<Change>& Changes() {
       {"power cut", 56, "PhoneOff", "DenOp"},
       {"power cut", 41, "SusiIn", nullptr},
       {"power cut", 56, "ZitenOpKept", "ZitenOp"},
+      {"power cut", 44, "MeterDarkIn44", nullptr},
       {"cable", 74, "SenLIn74", nullptr},
       {"cable", 69, "SenLIn69", nullptr},
       {"fan", 13, "FanPlugged", nullptr},
