@@ -46,6 +46,7 @@ const std::vector<Change>& Changes() {
       {"yo-yo", 55, "YoyoGoneIn55", nullptr},
       {"yo-yo", 59, "YoyoE", "TuriAge"},
       {"game machine", 72, "CoinSlotUsedIn72", "CoinSlot"},
+      {"toy bread", 72, "PanLIn72", nullptr},
       {"bread box", 24, "PBoxOpIn24", nullptr},
       {"bread box", 23, "PBoxOpIn23", nullptr},
       {"battery", 24, "DenLIn24", nullptr},
