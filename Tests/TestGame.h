@@ -3,6 +3,7 @@
 // testing, time passing frame by frame, and what is shown and stored checked afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -165,13 +166,37 @@ inline std::set<std::string> RestoredObjects() {
   return out;
 }
 
+// The same object in two games on the same scene, found by its place in the draw order.
+inline const eng::SceneObject* Twin(TestGame& to, TestGame& from, const eng::SceneObject* o) {
+  const auto& a = from.rt().GetScene().DrawOrder();
+  return to.rt().GetScene().DrawOrder()[std::find(a.begin(), a.end(), o) - a.begin()];
+}
+
 inline void ExpectContinueMatches(TestGame& live, const std::string& step) {
   auto copy = eng::ProgressStore::InMemory();
   for (const auto& [k, v] : live.store().Values()) copy->Save(k, v);
   TestGame resumed(std::move(copy));
   resumed.Play("press Item.LoadConSta\nwait 4.1\n");
-  for (const std::string& o : RestoredObjects())
-    EXPECT_EQ(resumed.Shown("Item." + o), live.Shown("Item." + o)) << o << " after " << step;
+  // A restored object and what is shown with it: the objects under it that a continue leaves
+  // with their own flag on, such as its look in the other views that show it (a lock's frames
+  // under its live holder are the lock's own state and stay hidden after a continue).
+  const eng::Scene& scene = live.rt().GetScene();
+  for (const std::string& name : RestoredObjects()) {
+    std::string err;
+    const eng::SceneObject* restored = live.runner().Resolve("Item." + name, &err);
+    ASSERT_NE(restored, nullptr) << err;
+    EXPECT_EQ(resumed.rt().GetScene().IsShown(Twin(resumed, live, restored)), scene.IsShown(restored))
+        << name << " after " << step;
+    std::vector<const eng::SceneObject*> todo(restored->children.begin(), restored->children.end());
+    while (!todo.empty()) {
+      const eng::SceneObject* o = todo.back();
+      todo.pop_back();
+      const eng::SceneObject* twin = Twin(resumed, live, o);
+      if (!twin->ownShown) continue;
+      todo.insert(todo.end(), o->children.begin(), o->children.end());
+      EXPECT_EQ(resumed.rt().GetScene().IsShown(twin), scene.IsShown(o)) << o->Path() << " after " << step;
+    }
+  }
   for (const Item::Family& f : Item::Families())
     EXPECT_FALSE(resumed.Flag(std::string("doesHave") + f.stem + "S")) << "no selection is restored";
 }
