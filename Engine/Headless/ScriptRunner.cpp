@@ -131,8 +131,14 @@ bool ScriptRunner::TapObject(SceneObject* target, const std::string& what, std::
            << (hit ? " " + BindingsOf(hit) : "") << ", which is on top\n";
   else
     trace_ << "  tap " << target->Path() << " -> " << BindingsOf(target) << "\n";
-  rt_.Tap(x, y);
+  TapAndTell(x, y);
   return true;
+}
+
+void ScriptRunner::TapAndTell(float x, float y) {
+  const unsigned long said = rt_.GetNotice().Said();
+  rt_.Tap(x, y);
+  if (rt_.GetNotice().Said() != said) trace_ << "  nothing changed; the notice says \"" << rt_.GetNotice().Line() << "\"\n";
 }
 
 bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
@@ -172,7 +178,7 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
     }
     SceneObject* hit = rt_.HitTest(static_cast<float>(x), static_cast<float>(y));
     trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
-    rt_.Tap(static_cast<float>(x), static_cast<float>(y));
+    TapAndTell(static_cast<float>(x), static_cast<float>(y));
     return true;
   }
   if (cmd == "drag") {

@@ -54,6 +54,8 @@ class ScriptRunner {
 
  private:
   bool TapObject(SceneObject* target, const std::string& what, std::string* error);
+  // Taps, and traces the line of the notice strip when the tap changed nothing.
+  void TapAndTell(float x, float y);
 
   Runtime& rt_;
   std::ostream& trace_;
