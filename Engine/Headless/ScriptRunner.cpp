@@ -131,14 +131,9 @@ bool ScriptRunner::TapObject(SceneObject* target, const std::string& what, std::
            << (hit ? " " + BindingsOf(hit) : "") << ", which is on top\n";
   else
     trace_ << "  tap " << target->Path() << " -> " << BindingsOf(target) << "\n";
-  TapAndTell(x, y);
-  return true;
-}
-
-void ScriptRunner::TapAndTell(float x, float y) {
-  const unsigned long said = rt_.GetNotice().Said();
   rt_.Tap(x, y);
-  if (rt_.GetNotice().Said() != said) trace_ << "  nothing changed; the notice says \"" << rt_.GetNotice().Line() << "\"\n";
+  TellNotice();
+  return true;
 }
 
 bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
@@ -178,7 +173,8 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
     }
     SceneObject* hit = rt_.HitTest(static_cast<float>(x), static_cast<float>(y));
     trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
-    TapAndTell(static_cast<float>(x), static_cast<float>(y));
+    rt_.Tap(static_cast<float>(x), static_cast<float>(y));
+    TellNotice();
     return true;
   }
   if (cmd == "drag") {
@@ -400,6 +396,12 @@ bool ScriptRunner::RunFile(const std::string& path, std::string* error) {
   std::stringstream ss;
   ss << in.rdbuf();
   return RunText(ss.str(), path, error);
+}
+
+void ScriptRunner::TellNotice() {
+  if (rt_.GetNotice().Said() == noticesTold_) return;
+  noticesTold_ = rt_.GetNotice().Said();
+  trace_ << "  nothing changed; the notice says \"" << rt_.GetNotice().Line() << "\"\n";
 }
 
 }  // namespace eng

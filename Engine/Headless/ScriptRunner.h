@@ -53,9 +53,9 @@ class ScriptRunner {
   SceneObject* Resolve(const std::string& name, std::string* error) const;
 
  private:
+  // After a tap: traces the line the notice strip shows when the tap changed nothing.
+  void TellNotice();
   bool TapObject(SceneObject* target, const std::string& what, std::string* error);
-  // Taps, and traces the line of the notice strip when the tap changed nothing.
-  void TapAndTell(float x, float y);
 
   Runtime& rt_;
   std::ostream& trace_;
@@ -65,6 +65,7 @@ class ScriptRunner {
   bool strict_ = false;
   double longestWait_ = 24 * 60 * 60;
   std::string shotFolder_;
+  unsigned long noticesTold_ = 0;
 };
 
 }  // namespace eng
