@@ -58,6 +58,7 @@ TEST(Notice, EachPlaceThatIsNotReadySaysWhatItIs) {
   const Case cases[] = {
       {7, "VendingSlot", "お金を入れるところだ", nullptr},
       {72, "CoinSlot", "コインを入れるところだ", nullptr},
+      {56, "JyuIre", "10円玉を入れるところだ", "doesHaveRyokuQ"},
       {54, "GalleryLock", "カギがかかっている", nullptr},
       {87, "ShutterLock", "シャッターにカギがかかっている", nullptr},
       {88, "RoboSlot", "電池を入れるところだ", "doesHaveSKeyOn"},
@@ -84,5 +85,21 @@ TEST(Notice, TheStorysOwnTapsNeverMakeItSpeak) {
     if (step == "the ending") break;  // it reloads the scene; every use comes before it
     ASSERT_TRUE(g.Play(lines)) << step;
     ASSERT_EQ(g.rt().GetNotice().Said(), 0u) << "a tap in step " << step << " changed nothing on a place that speaks";
+  }
+}
+
+TEST(Notice, OnceTheStoryHasOpenedAPlaceItSaysNothingThere) {
+  // The slots stay slots and may go on saying so; these places are opened by the story.
+  const std::pair<int, const char*> opened[] = {{23, "FlowerLock"}, {54, "GalleryLock"}, {87, "ShutterLock"}, {88, "RoboSlot"},
+                                                {8, "BoxString"},   {27, "BreadHole"},   {45, "Soil"}};
+  for (const auto& [view, place] : opened) {
+    SCOPED_TRACE(place);
+    TestGame g;
+    for (const auto& [step, lines] : StorySteps()) {
+      if (step == "the boy") break;
+      ASSERT_TRUE(g.Play(lines)) << step;
+    }
+    g.Play(PathTo(view) + "tap " + place + "\n");  // reaches whatever now lies on top of it
+    EXPECT_EQ(g.rt().GetNotice().Said(), 0u);
   }
 }
