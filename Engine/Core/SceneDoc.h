@@ -59,10 +59,10 @@ struct LoadReport {
 //   Door at=400,200 size=280,460 tap=Item.PushButtonDoorOn say="カギがかかっている"
 // When a tap on the control changed nothing (nothing drawn changed, no step was scheduled,
 // nothing was saved or removed, no scene change was asked for), the strip shows LINE for two
-// seconds of game time; another such tap starts the two seconds again, and a tap on any other
-// control hides it at once. Taps go through the strip; it never touches a behaviour or the
-// store. A `say` on an object that is no tapped control, a `say` without a notice strip, and a
-// second strip are load errors.
+// seconds of game time; another such tap shows its line for two fresh seconds, and any other
+// tap on a control hides the strip at once. Taps go through the strip; it never touches a
+// behaviour or the store. A `say` on an object that is no tapped control, a `say` without a
+// notice strip, and a second strip are load errors.
 bool ParseScene(const std::string& path, SceneDoc* doc, LoadReport* report);
 
 // Computes an arithmetic expression of numbers; false on a syntax error.
