@@ -54,13 +54,16 @@ TEST(App, APassingScriptExitsZero) {
 
 TEST(App, CheckSceneReportsABrokenSceneAndRefusesIt) {
   TempDir dir;
-  std::ofstream(dir.File("Street.scene")) << "Root\n  Game behaviour=Item\n  B size=200,200 tap=Item.PushButtonNothing\n";
+  std::ofstream(dir.File("Street.scene"))
+      << "Root\n  Game behaviour=Item\n  B size=200,200 tap=Item.PushButtonNothing\n  Sign size=200,200 say=\"x\"\n";
   Result r = RunStreet("--check-scene --scene " + dir.File("Street.scene"));
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.output.find("Street.scene:3: object B: tap=Item.PushButtonNothing: Item has no method PushButtonNothing"),
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("field Title: expected exactly one object named Title, found none"), std::string::npos);
+  EXPECT_NE(r.output.find("Street.scene:4: object Sign: say= belongs on a control that a tap runs"), std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("the scene cannot be loaded"), std::string::npos);
 }
 

@@ -28,6 +28,8 @@ class Probe : public eng::Behaviour {
   void StepB() { Note("B"); }
   void StepC() { Note("C"); }
   void Reload() { OpenScene("probe"); }
+  void Nothing() {}
+  void Keep() { Store().Save("kept", true); }
   int frames = 0;
 
   static eng::ClassInfo Describe() {
@@ -40,6 +42,8 @@ class Probe : public eng::Behaviour {
         .Method("StepB", &Probe::StepB)
         .Method("StepC", &Probe::StepC)
         .Method("Reload", &Probe::Reload)
+        .Method("Nothing", &Probe::Nothing)
+        .Method("Keep", &Probe::Keep)
         .Int("frames", &Probe::frames)
         .Build();
   }
@@ -178,6 +182,45 @@ TEST_F(ProbeScene, HidingAParentHidesAndDisablesItsChildren) {
   EXPECT_EQ(journal, (std::vector<std::string>{"P:start"}));
 }
 
+// Places that speak when a tap on them changes nothing, the strip over them that shows it, and
+// a control that lies under the strip.
+const char* kNoticeScene = R"(Root size=1080,1920
+  P behaviour=Probe field.Target=Box
+    Idle size=200,200 tap=Probe.Nothing say="まだ開かない"
+    Quiet at=0,300 size=200,200 tap=Probe.Nothing
+    Shows at=300,0 size=200,200 tap=Probe.Show say="x"
+    Schedules at=300,300 size=200,200 tap=Probe.Later say="x"
+    Saves at=600,0 size=200,200 tap=Probe.Keep say="x"
+    Reloads at=600,300 size=200,200 tap=Probe.Reload say="x"
+    Under at=0,1700 size=200,200 tap=Probe.Show
+  Box hidden at=0,900 size=100,100
+  Strip notice hidden at=0,1650 size=1080,200 text=""
+)";
+
+TEST_F(ProbeScene, ATapThatChangesNothingShowsItsLineForTwoSecondsOfGameTime) {
+  ASSERT_TRUE(Load(kNoticeScene));
+  const double never = std::numeric_limits<double>::infinity();
+  Play("tap Idle\nexpect shown Strip\nexpect text Strip \"まだ開かない\"\n");
+  EXPECT_NEAR(rt->SecondsUntilDue(), 2, 1e-9) << "a sleeping window wakes to hide it";
+  // A second tap 1.5 s in starts the two seconds again.
+  Play("wait 1.5\ntap Idle\nwait 1.5\nexpect shown Strip\nwait 0.45\nexpect shown Strip\nwait 0.1\nexpect hidden Strip\n");
+  EXPECT_EQ(rt->SecondsUntilDue(), never);
+
+  Play("tap Idle\npause\nwait 5\nresume\nexpect shown Strip\n");  // the game clock stood still
+  Play("tap Quiet\nexpect hidden Strip\n");  // another control, though it changed nothing too
+
+  Play("tap Idle\ntap Under\nexpect shown Box\nexpect hidden Strip\n");  // the strip lies over Under
+  EXPECT_TRUE(store->Values().empty());
+}
+
+TEST_F(ProbeScene, ATapThatChangesAnythingSaysNothing) {
+  for (const char* control : {"Shows", "Schedules", "Saves", "Reloads"}) {
+    ASSERT_TRUE(Load(kNoticeScene));
+    Play(std::string("tap ") + control + "\nexpect hidden Strip\nwait 0.1\nexpect hidden Strip\n");
+    EXPECT_EQ(rt->GetNotice().Said(), 0u) << control;
+  }
+}
+
 TEST_F(ProbeScene, TemplatesIncludesAndExpressionsExpandInPlace) {
   std::ofstream(dir.File("part.scene")) << "+Cell(2)\n";
   ASSERT_TRUE(Load(R"(template Cell(n)
@@ -275,6 +318,12 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
       {"template T(a)\n  T$a\nRoot\n  +T(1, 2)\n", ":4: template T takes 1 arguments, 2 given"},
       {"Root\nSecond\n", ":2: a scene has one root object; Second is a second one"},
       {"Root\n  P at=1\n", ":2: object P: at=X,Y[,Z] expected, found '1'"},
+      {"Root\n  P behaviour=Probe field.Target=P\n    B size=200,200 tap=Probe.Show say=\"x\"\n",
+       ":3: object B: say= needs a notice strip in the scene"},
+      {"Root\n  N notice text=\"\"\n", ":2: object N: the notice strip must be a hidden text object that is no control"},
+      {"Root\n  N notice hidden\n", ":2: object N: the notice strip must be a hidden text object"},
+      {"Root\n  N notice hidden text=\"\"\n  M notice hidden text=\"\"\n",
+       ":3: object M: a second notice strip; the first is N at "},
       {"sound s missing.wav\nRoot\n", ":1: sound s: file "},
       {"Root\n  include nowhere.scene\n", ":2: cannot read scene file"},
       {"Root\n  P text=\"open\n", ":2: a quoted text is not closed"},

@@ -313,6 +313,7 @@ void ProgressStore::WriteFailed(const char* what) {
 }
 
 void ProgressStore::Save(const std::string& key, bool value) {
+  ++writes_;
   values_[key] = value;
   if (!db_) return;
   sqlite3_stmt* st = nullptr;
@@ -334,6 +335,7 @@ bool ProgressStore::Load(const std::string& key) const {
 bool ProgressStore::Exists(const std::string& key) const { return values_.count(key) != 0; }
 
 void ProgressStore::Remove(const std::string& key) {
+  ++writes_;
   values_.erase(key);
   if (!db_) return;
   sqlite3_stmt* st = nullptr;

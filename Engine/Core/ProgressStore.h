@@ -34,6 +34,8 @@ class ProgressStore {
   // Where a damaged file was moved ("" if none).
   const std::string& DamagedCopy() const { return damagedCopy_; }
   const std::map<std::string, bool>& Values() const { return values_; }
+  // How many Save and Remove calls were made, so a caller can tell whether an action saved.
+  unsigned long Writes() const { return writes_; }
 
   // The per-user default location: $XDG_DATA_HOME/street/progress.sqlite3, else
   // ~/.local/share/street/progress.sqlite3.
@@ -53,6 +55,7 @@ class ProgressStore {
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  unsigned long writes_ = 0;
   std::map<std::string, bool> values_;  // mirror of the table; reads never touch the disk
   std::string problem_;
   std::string damagedCopy_;

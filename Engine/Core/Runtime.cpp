@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 #include "Log.h"
@@ -227,6 +228,8 @@ bool Runtime::Instantiate(LoadReport* report) {
     bool drag;
   };
   std::vector<std::pair<SceneObject*, PointerBinding>> pendingPointer;
+  SceneObject* noticeStrip = nullptr;
+  const ObjectDecl* firstSay = nullptr;
 
   for (const ObjectDecl& decl : doc_.objects) {
     SceneObject* o = scene->Create(decl.name, decl.parent >= 0 ? objects[decl.parent] : nullptr);
@@ -330,6 +333,11 @@ bool Runtime::Instantiate(LoadReport* report) {
         lists[key.substr(5)] = value;
       } else if (key == "covering") {
         o->covering = true;
+      } else if (key == "say") {
+        if (value.empty()) err(decl, "say=\"LINE\" expected, found no line");
+        o->say = value;
+      } else if (key == "notice") {
+        o->notice = true;
       } else if (key.rfind("set.", 0) == 0) {
         sets.push_back({key.substr(4), value});
       } else {
@@ -337,6 +345,19 @@ bool Runtime::Instantiate(LoadReport* report) {
       }
     }
     if (o->back && !o->control) err(decl, "a back control needs tap=...");
+    if (!o->say.empty()) {
+      if (!o->control || o->slider) err(decl, "say= belongs on a control that a tap runs (tap=...)");
+      if (!firstSay) firstSay = &decl;
+    }
+    if (o->notice) {
+      if (!o->hasText || o->ownShown || o->control)
+        err(decl, "the notice strip must be a hidden text object that is no control (notice hidden text=\"\")");
+      if (noticeStrip)
+        err(decl, "a second notice strip; the first is " + noticeStrip->Path() + " at " + noticeStrip->file + ":" +
+                      std::to_string(noticeStrip->line));
+      else
+        noticeStrip = o;
+    }
     if (classes.empty() && (!fields.empty() || !clips.empty() || !sets.empty() || !pics.empty() || !lists.empty()))
       err(decl, "field./clip./pic./list./set. attributes need a behaviour on the object");
     for (const std::string& c : classes) {
@@ -360,6 +381,8 @@ bool Runtime::Instantiate(LoadReport* report) {
       behaviourDecl.push_back(&decl);
     }
   }
+
+  if (firstSay && !noticeStrip) err(*firstSay, "say= needs a notice strip in the scene (an object marked notice)");
 
   // Fields: explicit binding, else the one object of that name under the behaviour's own
   // object, else the one object of that name in the scene.
@@ -519,6 +542,7 @@ bool Runtime::Instantiate(LoadReport* report) {
   behaviours_ = std::move(behaviours);
   scene_ = std::move(scene);
   scene_->Touch();
+  notice_.Reset(scene_.get(), noticeStrip);
   musicObjects_.clear();
   for (SceneObject* o : scene_->DrawOrder()) {
     if (!o->music.empty()) musicObjects_.push_back(o);
@@ -613,6 +637,7 @@ void Runtime::Frame(double dt) {
   }
   now_ = target;
   ads_.Update(now_);
+  notice_.Update(now_);
   RunStarts();
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (scene_->IsShown(behaviours_[i]->object_)) behaviours_[i]->OnUpdate(dt);
@@ -633,7 +658,7 @@ double Runtime::SecondsUntilDue() const {
   const double never = std::numeric_limits<double>::infinity();
   if (paused_) return never;
   if (!pendingOpen_.empty() || ads_.Showing()) return 0;
-  double next = ads_.NextDue();
+  double next = std::min(ads_.NextDue(), notice_.HideAt());
   if (!scheduler_.Empty()) next = std::min(next, scheduler_.NextDue());
   return next == never ? never : std::max(0.0, next - now_);
 }
@@ -696,6 +721,10 @@ std::vector<SceneObject*> Runtime::ControlsBoundTo(std::string_view method) cons
 
 void Runtime::Activate(SceneObject* control) {
   if (!control || control->slider) return;
+  // A tap changed nothing when nothing drawn changed, no step was scheduled, nothing was
+  // saved or removed and no scene change was asked for (SceneDoc.h, say=).
+  auto effects = [&] { return std::tuple(scene_->version, scheduler_.Size(), store_.Writes(), pendingOpen_); };
+  const auto before = effects();
   for (const Binding& b : control->bindings) {
     if (b.action) {
       b.action();
@@ -704,6 +733,7 @@ void Runtime::Activate(SceneObject* control) {
     auto it = b.target->class_->methods.find(b.method);
     it->second(*b.target);
   }
+  notice_.AfterTap(*control, effects() == before, now_);
 }
 
 void Runtime::PlaceKnob(SceneObject* slider) {

@@ -8,6 +8,7 @@
 #include "Ads.h"
 #include "Audio.h"
 #include "Behaviour.h"
+#include "Notice.h"
 #include "ProgressStore.h"
 #include "Scene.h"
 #include "SceneDoc.h"
@@ -32,7 +33,8 @@ class Runtime {
   // music, then a scene change asked for during the frame.
   void Frame(double dt);
   // Game time until a frame has something to do that no input caused: the next delayed step,
-  // the next advertising event, a scene change asked for, a full-screen ad counting down (0).
+  // the next advertising event, the notice strip's hiding, a scene change asked for, a
+  // full-screen ad counting down (0).
   // Infinite when nothing is waiting, or while paused. A backend whose last frame changed
   // nothing may sleep this long; behaviours do timed work through CallLater, not per frame.
   double SecondsUntilDue() const;
@@ -62,6 +64,7 @@ class Runtime {
   const Scene& GetScene() const { return *scene_; }
   double Now() const { return now_; }
   const Scheduler& Steps() const { return scheduler_; }
+  const Notice& GetNotice() const { return notice_; }
   ProgressStore& Store() { return store_; }
   AudioPort& Audio() { return audio_; }
   AdClient& Ads() { return ads_; }
@@ -112,6 +115,7 @@ class Runtime {
   std::unique_ptr<Scene> scene_;
   std::vector<std::unique_ptr<Behaviour>> behaviours_;
   Scheduler scheduler_;
+  Notice notice_;
   double now_ = 0;
   bool paused_ = false;
   std::string pendingOpen_;

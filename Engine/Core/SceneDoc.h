@@ -52,6 +52,17 @@ struct LoadReport {
 //   include FILE                  the lines of FILE here, at this indentation
 //   Name key=value flag ...       an object
 //   | key=value ...               more attributes of the object above
+//
+// A place that is not ready yet can still answer a tap: `say="LINE"` on a control, and one
+// object marked `notice` in the scene (a hidden text object, no control, drawn over the view):
+//   Notice notice hidden at=60,1340 size=960,150 text="" font=50
+//   Door at=400,200 size=280,460 tap=Item.PushButtonDoorOn say="カギがかかっている"
+// When a tap on the control changed nothing (nothing drawn changed, no step was scheduled,
+// nothing was saved or removed, no scene change was asked for), the strip shows LINE for two
+// seconds of game time; another such tap shows its line for two fresh seconds, and any other
+// tap on a control hides the strip at once. Taps go through the strip; it never touches a
+// behaviour or the store. A `say` on an object that is no tapped control, a `say` without a
+// notice strip, and a second strip are load errors.
 bool ParseScene(const std::string& path, SceneDoc* doc, LoadReport* report);
 
 // Computes an arithmetic expression of numbers; false on a syntax error.

@@ -71,6 +71,8 @@ struct SceneObject {
   bool strip = false;    // its children are pages, one of which stands in its parent's mask
   bool opaque = false;   // its picture covers its whole rectangle: nothing under it shows
   bool covering = false; // its controls are meant to lie over others (a live lock over its twin)
+  bool notice = false;   // the strip that shows a control's `say` line (Notice.h)
+  std::string say;       // shown in the notice strip when a tap on this control changed nothing
   std::vector<Binding> bindings;
 
   // A slider: dragging along its rectangle sets a value between min and max, moves its knob

@@ -159,6 +159,7 @@ bool ScriptRunner::TapObject(SceneObject* target, const std::string& what, std::
     trace_ << "  tap " << target->Path() << " -> " << BindingsOf(target) << "\n";
   BeforeInput();
   rt_.Tap(x, y);
+  TellNotice();
   return true;
 }
 
@@ -201,6 +202,7 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
     trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
     BeforeInput();
     rt_.Tap(static_cast<float>(x), static_cast<float>(y));
+    TellNotice();
     return true;
   }
   if (cmd == "drag") {
@@ -427,6 +429,12 @@ bool ScriptRunner::RunFile(const std::string& path, std::string* error) {
   std::stringstream ss;
   ss << in.rdbuf();
   return RunText(ss.str(), path, error);
+}
+
+void ScriptRunner::TellNotice() {
+  if (rt_.GetNotice().Said() == noticesTold_) return;
+  noticesTold_ = rt_.GetNotice().Said();
+  trace_ << "  nothing changed; the notice says \"" << rt_.GetNotice().Line() << "\"\n";
 }
 
 }  // namespace eng

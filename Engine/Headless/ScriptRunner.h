@@ -65,6 +65,8 @@ class ScriptRunner {
   SceneObject* Resolve(const std::string& name, std::string* error) const;
 
  private:
+  // After a tap: traces the line the notice strip shows when the tap changed nothing.
+  void TellNotice();
   bool TapObject(SceneObject* target, const std::string& what, std::string* error);
   // Called before every input the script gives.
   void BeforeInput();
@@ -80,6 +82,7 @@ class ScriptRunner {
   bool strict_ = false;
   double longestWait_ = 24 * 60 * 60;
   std::string shotFolder_;
+  unsigned long noticesTold_ = 0;
 };
 
 }  // namespace eng

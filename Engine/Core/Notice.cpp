@@ -1,0 +1,39 @@
+#include "Notice.h"
+
+#include "Scene.h"
+
+namespace eng {
+
+void Notice::Reset(Scene* scene, SceneObject* strip) {
+  scene_ = scene;
+  strip_ = strip;
+  hideAt_ = kNever;
+}
+
+void Notice::AfterTap(const SceneObject& control, bool changedNothing, double now) {
+  if (!strip_) return;
+  if (!changedNothing || control.say.empty()) return Hide();
+  if (strip_->text != control.say || !strip_->ownShown) {
+    strip_->text = control.say;
+    strip_->ownShown = true;
+    scene_->Touch();
+  }
+  hideAt_ = now + kShowSeconds;
+  line_ = control.say;
+  ++said_;
+}
+
+void Notice::Update(double now) {
+  // The same allowance as delayed steps: frame lengths are sums of fractions.
+  if (now + 1e-6 >= hideAt_) Hide();
+}
+
+void Notice::Hide() {
+  hideAt_ = kNever;
+  if (strip_ && strip_->ownShown) {
+    strip_->ownShown = false;
+    scene_->Touch();
+  }
+}
+
+}  // namespace eng

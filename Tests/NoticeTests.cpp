@@ -1,0 +1,105 @@
+// Places of the town that are not ready yet answer a tap with a short line over the view.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "TestGame.h"
+
+namespace {
+
+// Every bool and int field of every behaviour, by "Class.Field".
+std::map<std::string, int> Fields(eng::Runtime& rt) {
+  std::map<std::string, int> out;
+  for (const auto& b : rt.Behaviours()) {
+    for (const auto& [name, field] : b->Class().boolFields) out[b->Class().name + "." + name] = field(*b);
+    for (const auto& [name, field] : b->Class().intFields) out[b->Class().name + "." + name] = field(*b);
+  }
+  return out;
+}
+
+// A new game played through its opening, standing in the front street.
+void NewGame(TestGame& g) { g.Play(StorySteps().front().second); }
+
+}  // namespace
+
+TEST(Notice, TheLockedFlowerShopDoorSaysSoForTwoSecondsAndChangesNothing) {
+  TestGame g;
+  NewGame(g);
+  g.Play(PathTo(23));
+  const auto fields = Fields(g.rt());
+  const auto stored = g.store().Values();
+  const size_t steps = g.rt().Steps().Size();
+
+  g.Play("tap FlowerLock\nexpect shown Notice\nexpect text Notice \"カギがかかっている\"\n"
+         "wait 1.9\nexpect shown Notice\nwait 0.15\nexpect hidden Notice\n");
+  EXPECT_EQ(Fields(g.rt()), fields);
+  EXPECT_EQ(g.store().Values(), stored);
+  EXPECT_EQ(g.rt().Steps().Size(), steps);
+  g.Play("expect stored doesHaveHKeyOn absent\nexpect view 23\n");
+}
+
+TEST(Notice, OnceTheKeyIsThereTheDoorOpensAndNothingIsSaid) {
+  TestGame g;
+  g.ContinueWith({"doesHaveConSta", "doesHaveHKey"});
+  g.Play(PathTo(23));
+  g.Play("tap HKeyI\ntap FlowerLock\nexpect hidden Notice\nwait 6.1\nexpect shown FlowerIn\nexpect stored doesHaveHKeyOn true\n");
+  // The open door lies over the whole locked one: a tap there goes in.
+  g.Play("tap FlowerLock\nexpect view 26\nexpect hidden Notice\n");
+  EXPECT_EQ(g.rt().GetNotice().Said(), 0u);
+}
+
+TEST(Notice, EachPlaceThatIsNotReadySaysWhatItIs) {
+  struct Case {
+    int view;
+    const char* place;
+    const char* line;
+    const char* opened;  // a stored key the way to the place needs, or null
+  };
+  const Case cases[] = {
+      {7, "VendingSlot", "お金を入れるところだ", nullptr},
+      {72, "CoinSlot", "コインを入れるところだ", nullptr},
+      {56, "JyuIre", "十円玉を入れるところだ", "doesHaveRyokuQ"},
+      {54, "GalleryLock", "カギがかかっている", nullptr},
+      {87, "ShutterLock", "シャッターにカギがかかっている", nullptr},
+      {88, "RoboSlot", "電池を入れるところだ", "doesHaveSKeyOn"},
+      {8, "BoxString", "ひもでしばってあって開かない", nullptr},
+      {27, "BreadHole", "パンの形のくぼみがある", nullptr},
+      {45, "Soil", "土がやわらかそうだ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    TestGame g;
+    if (c.opened)
+      g.ContinueWith({"doesHaveSaisyo", "doesHaveConSta", c.opened});
+    else
+      NewGame(g);
+    g.runner().SetStrict(true);  // the place itself is reached, not something over it
+    g.Play(PathTo(c.view));
+    g.Play(std::string("tap ") + c.place + "\nexpect text Notice \"" + c.line + "\"\nexpect shown Notice\n");
+  }
+}
+
+TEST(Notice, TheStorysOwnTapsNeverMakeItSpeak) {
+  TestGame g;
+  for (const auto& [step, lines] : StorySteps()) {
+    if (step == "the ending") break;  // it reloads the scene; every use comes before it
+    ASSERT_TRUE(g.Play(lines)) << step;
+    ASSERT_EQ(g.rt().GetNotice().Said(), 0u) << "a tap in step " << step << " changed nothing on a place that speaks";
+  }
+}
+
+TEST(Notice, OnceTheStoryHasOpenedAPlaceItSaysNothingThere) {
+  // The slots stay slots and may go on saying so; these places are opened by the story.
+  const std::pair<int, const char*> opened[] = {{23, "FlowerLock"}, {54, "GalleryLock"}, {87, "ShutterLock"}, {88, "RoboSlot"},
+                                                {8, "BoxString"},   {27, "BreadHole"},   {45, "Soil"}};
+  for (const auto& [view, place] : opened) {
+    SCOPED_TRACE(place);
+    TestGame g;
+    for (const auto& [step, lines] : StorySteps()) {
+      if (step == "the boy") break;
+      ASSERT_TRUE(g.Play(lines)) << step;
+    }
+    g.Play(PathTo(view) + "tap " + place + "\n");  // reaches whatever now lies on top of it
+    EXPECT_EQ(g.rt().GetNotice().Said(), 0u);
+  }
+}
