@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "LayoutCheck.h"
 #include "Scheduler.h"
 #include "TestGame.h"
 
@@ -304,7 +305,7 @@ TEST_F(ProbeScene, LayoutCheckNamesSmallAndOverlappingControls) {
     PageA hidden at=700,0 size=200,200 tap=Probe.StepA
     PageB hidden at=700,0 size=200,200 tap=Probe.StepB
 )"));
-  auto warnings = rt->CheckLayout();
+  auto warnings = eng::CheckLayout(rt->GetScene());
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_NE(warnings[0].find("control P/Small is 100 x 200, smaller than a fingertip"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[1].find("controls P/Left and P/Right overlap"), std::string::npos) << warnings[1];
