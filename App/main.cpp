@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     bool ok = rt.Load(scenePath, &report);
     for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
     if (ok)
-      for (const auto& w : eng::CheckLayout(rt.GetScene())) std::printf("warning: %s\n", w.c_str());
+      for (const auto& w : eng::CheckLayout(rt.GetScene(), eng::EmTextMeasure())) std::printf("warning: %s\n", w.c_str());
     std::printf("%s: %s\n", scenePath.c_str(), ok ? "the scene loads" : "the scene cannot be loaded");
     return ok ? 0 : 1;
   }

@@ -276,6 +276,8 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
       {"template T(a)\n  T$a\nRoot\n  +T(1, 2)\n", ":4: template T takes 1 arguments, 2 given"},
       {"Root\nSecond\n", ":2: a scene has one root object; Second is a second one"},
       {"Root\n  P at=1\n", ":2: object P: at=X,Y[,Z] expected, found '1'"},
+      {"Root\n  P inset=1,2,3\n", ":2: object P: inset=N or inset=X,Y expected"},
+      {"Root\n  P knob\n", ":2: object P: knob belongs on a child of a slider"},
       {"sound s missing.wav\nRoot\n", ":1: sound s: file "},
       {"Root\n  include nowhere.scene\n", ":2: cannot read scene file"},
       {"Root\n  P text=\"open\n", ":2: a quoted text is not closed"},
@@ -305,7 +307,7 @@ TEST_F(ProbeScene, LayoutCheckNamesSmallAndOverlappingControls) {
     PageA hidden at=700,0 size=200,200 tap=Probe.StepA
     PageB hidden at=700,0 size=200,200 tap=Probe.StepB
 )"));
-  auto warnings = eng::CheckLayout(rt->GetScene());
+  auto warnings = eng::CheckLayout(rt->GetScene(), eng::EmTextMeasure());
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_NE(warnings[0].find("control P/Small is 100 x 200, smaller than a fingertip"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[1].find("controls P/Left and P/Right overlap"), std::string::npos) << warnings[1];

@@ -328,6 +328,18 @@ bool Runtime::Instantiate(LoadReport* report) {
         lists[key.substr(5)] = value;
       } else if (key == "covering") {
         o->covering = true;
+      } else if (key == "knob") {
+        o->knob = true;
+      } else if (key == "fill") {
+        o->fill = true;
+      } else if (key == "inset") {
+        if (!ParseNumbers(value, &n) || n.size() < 1 || n.size() > 2 || n[0] < 0 || n.back() < 0)
+          err(decl, "inset=N or inset=X,Y expected (the inner frame's distance from the sides), found '" + value + "'");
+        else {
+          o->framed = true;
+          o->insetX = n[0];
+          o->insetY = n.back();
+        }
       } else if (key.rfind("set.", 0) == 0) {
         sets.push_back({key.substr(4), value});
       } else {
@@ -335,6 +347,8 @@ bool Runtime::Instantiate(LoadReport* report) {
       }
     }
     if (o->back && !o->control) err(decl, "a back control needs tap=...");
+    if ((o->knob || o->fill) && !(o->parent && o->parent->slider))
+      err(decl, std::string(o->knob ? "knob" : "fill") + " belongs on a child of a slider=... object");
     if (classes.empty() && (!fields.empty() || !clips.empty() || !sets.empty() || !pics.empty() || !lists.empty()))
       err(decl, "field./clip./pic./list./set. attributes need a behaviour on the object");
     for (const std::string& c : classes) {
@@ -643,17 +657,34 @@ void Runtime::Activate(SceneObject* control) {
   }
 }
 
+namespace {
+SceneObject* KnobOf(const SceneObject* slider) {
+  for (SceneObject* c : slider->children)
+    if (c->knob) return c;
+  return slider->children.empty() ? nullptr : slider->children.front();
+}
+// Where the knob's centre may travel, in the slider's own units: the knob stays inside.
+std::pair<float, float> KnobTravel(const SceneObject* slider) {
+  const SceneObject* knob = KnobOf(slider);
+  float half = knob ? std::min(knob->rect.w, slider->rect.w) / 2 : 0;
+  return {slider->rect.x + half, slider->rect.x + slider->rect.w - half};
+}
+}  // namespace
+
 void Runtime::PlaceKnob(SceneObject* slider) {
-  if (slider->children.empty()) return;
-  SceneObject* knob = slider->children.front();
+  auto [from, to] = KnobTravel(slider);
   float t = (slider->sliderValue - slider->sliderMin) / (slider->sliderMax - slider->sliderMin);
-  knob->offset.x = slider->rect.x + t * slider->rect.w - knob->rect.w / 2 - knob->rect.x;
+  float centre = from + t * (to - from);
+  if (SceneObject* knob = KnobOf(slider)) knob->offset.x = centre - knob->rect.w / 2 - knob->rect.x;
+  for (SceneObject* c : slider->children)
+    if (c->fill) c->rect.w = std::max(0.f, centre - c->offset.x - c->rect.x);
   scene_->Touch();
 }
 
 void Runtime::Slide(SceneObject* slider, float x) {
-  Rect r = scene_->WorldRect(slider);
-  float t = std::clamp((x - r.x) / r.w, 0.f, 1.f);
+  auto [from, to] = KnobTravel(slider);
+  float local = x - scene_->WorldPosition(slider).x;
+  float t = to > from ? std::clamp((local - from) / (to - from), 0.f, 1.f) : 0.f;
   float value = slider->sliderMin + t * (slider->sliderMax - slider->sliderMin);
   if (value == slider->sliderValue) return;
   slider->sliderValue = value;

@@ -52,6 +52,23 @@ struct LoadReport {
 //   include FILE                  the lines of FILE here, at this indentation
 //   Name key=value flag ...       an object
 //   | key=value ...               more attributes of the object above
+// Object attributes (read when the scene is built):
+//   at=X,Y[,Z]  size=W,H  rect=X,Y,W,H   position in the parent, and the object's rectangle
+//   hidden                                not shown at start
+//   picture=FILE | glyph:TEXT  color=#RRGGBB[AA]
+//   text="..." font=SIZE textcolor=#RRGGBB align=left|center|right
+//                                         a text, wrapped to the box and centred in its height
+//   tap=Class.Method;...  back  slider=MIN,MAX,VALUE  drag=Class.Method  ontap=Class.Method
+//   block                                 a cover: swallows every tap on its rectangle
+//   mask  strip  opaque  music=CLIP
+//   covering                              its controls are meant to lie over others (a live lock
+//                                         over its inert twin): the layout check lets them
+//   inset=N | inset=X,Y                   a panel whose picture has an inner frame N units (X from
+//                                         the left and right, Y from the bottom and top) inside
+//                                         its rectangle: every control and text drawn on it
+//                                         (after it, under its parent, overlapping it) must lie
+//                                         inside that frame, or the layout check says so
+//   behaviour=Class,...  field.F=NAME  clip.F=CLIP  pic.F=FILE  list.F=A,B,...  set.F=VALUE
 bool ParseScene(const std::string& path, SceneDoc* doc, LoadReport* report);
 
 // Computes an arithmetic expression of numbers; false on a syntax error.

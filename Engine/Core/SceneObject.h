@@ -70,12 +70,19 @@ struct SceneObject {
   bool strip = false;    // its children are pages, one of which stands in its parent's mask
   bool opaque = false;   // its picture covers its whole rectangle: nothing under it shows
   bool covering = false; // its controls are meant to lie over others (a live lock over its twin)
+  // A panel: its picture has an inner frame insetX from its left and right edges and insetY
+  // from its bottom and top; what lies on the panel belongs inside it.
+  bool framed = false;
+  float insetX = 0, insetY = 0;
   std::vector<Binding> bindings;
 
   // A slider: dragging along its rectangle sets a value between min and max, moves its knob
-  // (its first child) and calls its bindings' value methods with the new value.
+  // (the child marked `knob`, else its first child) so that the knob stays inside the slider's
+  // rectangle, stretches its level bars (children marked `fill`) from their left edge to the
+  // knob's centre, and calls its bindings' value methods with the new value.
   bool slider = false;
   float sliderMin = 0, sliderMax = 1, sliderValue = 0;
+  bool knob = false, fill = false;
 
   std::string music;  // clip name of a loop that plays while this object is shown
 
