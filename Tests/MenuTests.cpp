@@ -6,6 +6,7 @@
 
 #include "Item.h"
 #include "ItemHints.h"
+#include "LayoutCheck.h"
 #include "TestGame.h"
 
 namespace {
@@ -64,6 +65,22 @@ TEST(Hints, TheFirstOpenStepOfTheStoryPicksTheHintAndTheAnswer) {
     g.Play("tap AnswerClose\ntap HintClose\nexpect shown MenuG\n");
   }
   EXPECT_EQ(std::string(HintRows()[0].answer), "答え:ピンク、黄、赤、青、白の順に押す");
+}
+
+TEST(Hints, EveryHintAndEveryAnswerFitsItsPanel) {
+  TestGame g;
+  g.ContinueWith({});
+  const eng::EmTextMeasure measure;
+  // Row by row: with the steps before it done, the row's hint and answer are the ones shown.
+  for (size_t row = 0; row <= HintRows().size(); ++row) {
+    SCOPED_TRACE(row < HintRows().size() ? HintRows()[row].flag : "everything done");
+    if (row > 0) *g.rt().BoolField(HintRows()[row - 1].flag) = true;
+    g.Play("tap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown Hint\n");
+    for (const auto& w : eng::CheckScreen(g.rt().GetScene(), measure)) ADD_FAILURE() << w;
+    g.Play("tap HintAnswer\nexpect shown AnwserB\n");
+    for (const auto& w : eng::CheckScreen(g.rt().GetScene(), measure)) ADD_FAILURE() << w;
+    g.Play("tap AnswerClose\ntap HintClose\ntap MenuClose\n");
+  }
 }
 
 TEST(Hints, AnUnlockedHintOpensOverTheMenuUntilTheNextProgress) {

@@ -196,6 +196,13 @@ std::vector<std::string> CheckScreen(const Scene& scene, const TextMeasure& meas
 
   for (const SceneObject* o : screen) CheckText(o, measure, &warnings);
   CheckFrames(screen, rectOf, &warnings);
+  // Whether a cover holding `b` (and not `a`) already hides the place where the two meet: a
+  // close-up's controls over the part of the view the close-up covers.
+  auto hiddenByCoverOf = [&](const SceneObject* b, const SceneObject* a, const Rect& where) {
+    for (const SceneObject* c = b->parent; c; c = c->parent)
+      if (c->cover && !Within(a, c) && visible.count(c) && Inside(where, visible.at(c))) return true;
+    return false;
+  };
   // A control or a text with a control drawn over it: a tap there reaches the later control and
   // the text cannot be read. A control's own parts (the magnifier on an icon) belong to it.
   for (size_t i = 0; i < screen.size(); ++i) {
@@ -204,9 +211,10 @@ std::vector<std::string> CheckScreen(const Scene& scene, const TextMeasure& meas
     for (size_t j = i + 1; j < screen.size(); ++j) {
       const SceneObject* b = screen[j];
       if (!b->control || b->cover || Covering(b) || Within(b, a)) continue;
-      if (!rectOf(a).Overlaps(rectOf(b))) continue;
+      Rect where = rectOf(a).Intersect(rectOf(b));
+      if (where.Empty() || hiddenByCoverOf(b, a, where)) continue;
       warnings.push_back(Where(a) + (a->control ? "control " : "text ") + a->Path() + " is covered by control " +
-                         b->Path() + " (" + Describe(rectOf(a).Intersect(rectOf(b))) + ")");
+                         b->Path() + " (" + Describe(where) + ")");
     }
   }
   return warnings;
