@@ -187,12 +187,14 @@ TEST(Exploration, EveryScreenOfEveryReachedStateIsLaidOutClean) {
     auto store = eng::ProgressStore::InMemory();
     for (const auto& [k, v] : s) store->Save(k, v);
     TestGame g(std::move(store));
-    g.Play("press Item.LoadConSta\nwait 4.1\n");
-    TourScreens(g.rt(), [&](const std::string& screen) {
+    auto look = [&](const std::string& screen) {
       ++screens;
       for (const std::string& w : eng::CheckScreen(g.rt().GetScene(), measure))
         found.emplace(w, screen + " with " + Describe(s));
-    });
+    };
+    TourTitle(g.rt(), look);
+    g.Play("press Item.LoadConSta\nwait 4.1\n");
+    TourScreens(g.rt(), look);
     EXPECT_TRUE(g.rt().Errors().empty()) << g.rt().Errors().front();
   }
   std::cout << "checked " << screens << " screens in " << e.seen.size() << " progress states\n";
