@@ -27,8 +27,9 @@ namespace {
 const char* kUsage =
     "usage: street [--store PATH] [--settings FILE] [--scene FILE]\n"
     "              play in a window\n"
-    "       street --headless --script FILE [--store PATH] [--screenshots DIR]\n"
-    "              play a script of taps, waits and expectations without a window\n"
+    "       street --headless --script FILE [--store PATH] [--screenshots DIR] [--pace frames|window]\n"
+    "              play a script of taps, waits and expectations without a window; --pace window\n"
+    "              lets time pass as the window does (asleep while nothing moves)\n"
     "       street --script FILE [--screenshots DIR]\n"
     "              play a script in the window, in real time\n"
     "       street --check-scene [--scene FILE]\n"
@@ -41,7 +42,7 @@ const char* kUsage =
 const char* kFontFamily = "Noto Sans CJK JP";
 
 struct Options {
-  bool headless = false, checkScene = false, reportFirstFrame = false, reportFrames = false;
+  bool headless = false, checkScene = false, reportFirstFrame = false, reportFrames = false, paceWindow = false;
   std::string script, store, screenshots, settings, scene;
   std::vector<std::string> sets;  // KEY=VALUE settings given on the command line
   double quitAfter = 0;
@@ -65,6 +66,11 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (a == "--store") { if (!value(&o->store)) return false; }
     else if (a == "--screenshots") { if (!value(&o->screenshots)) return false; }
     else if (a == "--settings") { if (!value(&o->settings)) return false; }
+    else if (a == "--pace") {
+      std::string pace;
+      if (!value(&pace) || (pace != "frames" && pace != "window")) return false;
+      o->paceWindow = pace == "window";
+    }
     else if (a == "--scene") { if (!value(&o->scene)) return false; }
     else if (a == "--set") {
       std::string kv;
@@ -190,6 +196,7 @@ int main(int argc, char** argv) {
   if (opt.headless) {
     std::unique_ptr<eng::SdlScreenshotter> shots;
     eng::ScriptRunner runner(rt, std::cout);
+    if (opt.paceWindow) runner.SetPacing(eng::ScriptRunner::Pacing::Window);
     if (!opt.screenshots.empty()) {
       if (!haveFont) std::fprintf(stderr, "screenshots: %s; texts will be missing\n", fontError.c_str());
       shots = std::make_unique<eng::SdlScreenshotter>(font);
@@ -231,7 +238,7 @@ int main(int argc, char** argv) {
       bool Save(const eng::Scene&, const std::string& file, std::string* e) override { return w.SaveScreenshot(file, e); }
     } shots(window);
     eng::ScriptRunner runner(rt, std::cout);
-    runner.SetWaiter([&](double s) { window.Pump(s); });
+    runner.SetLoop([&](double s) { window.Pump(s); }, [&] { window.BeforeInput(); });
     runner.SetScreenshotter(&shots, opt.screenshots);
     window.Pump(0);
     if (!runner.RunFile(opt.script, &err)) {

@@ -28,6 +28,27 @@ TEST(Menu, OpensAndClosesItsPanelsOverPlay) {
          "expect shown InterstiAd\n");
 }
 
+TEST(Menu, TheBackButtonLeavesTheAppOnlyFromTheTitle) {
+  {
+    TestGame g;
+    EXPECT_TRUE(g.rt().BackLeavesApp()) << "the title";
+    g.Play("press PushButtonGStartS\n");
+    EXPECT_FALSE(g.rt().BackLeavesApp()) << "the opening begins over the title";
+    g.Play("wait 5.5\nexpect shown SOne\n");
+    EXPECT_FALSE(g.rt().BackLeavesApp()) << "the opening";
+  }
+  TestGame g;
+  g.store().Save("doesHaveSaisyo", true);
+  g.Play("press PushButtonGStartS\nexpect shown Saisyo\n");
+  EXPECT_FALSE(g.rt().BackLeavesApp()) << "the new-game question has its own way back";
+  g.Play("back\nexpect hidden Saisyo\nexpect shown Title\n");
+  EXPECT_TRUE(g.rt().BackLeavesApp());
+  g.ContinueWith({});
+  EXPECT_FALSE(g.rt().BackLeavesApp()) << "in play, with no back arrow";
+  g.Play("tap MenuButton\n");
+  EXPECT_FALSE(g.rt().BackLeavesApp()) << "in the menu";
+}
+
 TEST(Hints, TheFirstOpenStepOfTheStoryPicksTheHintAndTheAnswer) {
   struct Case {
     const char* name;

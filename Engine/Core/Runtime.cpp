@@ -305,6 +305,8 @@ bool Runtime::Instantiate(LoadReport* report) {
         o->cover = true;
       } else if (key == "back") {
         o->back = true;
+      } else if (key == "backexits") {
+        o->backExits = true;
       } else if (key == "mask") {
         o->mask = true;
       } else if (key == "strip") {
@@ -743,6 +745,20 @@ bool Runtime::Back() {
       Tap(r.CentreX(), r.CentreY());
       return true;
     }
+  }
+  return false;
+}
+
+bool Runtime::BackLeavesApp() const {
+  for (const SceneObject* o : scene_->DrawOrder())
+    if (o->back && scene_->IsShown(o) && !scene_->VisibleRect(o).Empty()) return false;
+  // The screen is the top-most shown cover that fills it.
+  const auto& order = scene_->DrawOrder();
+  for (size_t i = order.size(); i-- > 0;) {
+    const SceneObject* o = order[i];
+    if (!o->cover || !scene_->IsShown(o)) continue;
+    Rect r = scene_->VisibleRect(o);
+    if (r.x <= 0 && r.y <= 0 && r.w >= kScreenWidth && r.h >= kScreenHeight) return o->backExits;
   }
   return false;
 }

@@ -42,6 +42,9 @@ class Runtime {
   void Tap(float x, float y);
   // The phone's back button: taps the top-most shown back control, if any.
   bool Back();
+  // No back control is on screen and the screen shown is one the app is left from (the first
+  // screen): a phone's back button closes the app here.
+  bool BackLeavesApp() const;
   void Pause(bool paused);
   bool Paused() const { return paused_; }
 

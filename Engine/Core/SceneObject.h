@@ -66,6 +66,7 @@ struct SceneObject {
   bool control = false;  // tappable (bindings may be empty: a cover that swallows taps)
   bool cover = false;    // a full-screen cover such as the input blocker
   bool back = false;     // the Esc key / phone back button taps this control when shown
+  bool backExits = false; // while shown with no back control on screen, the back button leaves the app
   bool mask = false;     // clips what is drawn and tapped under it to its rectangle
   bool strip = false;    // its children are pages, one of which stands in its parent's mask
   bool opaque = false;   // its picture covers its whole rectangle: nothing under it shows

@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -77,8 +78,33 @@ std::string BindingsOf(const SceneObject* o) {
 
 }  // namespace
 
+void ScriptRunner::SetPacing(Pacing pacing) {
+  if (pacing == Pacing::Window)
+    pacer_ = std::make_unique<FramePacer>(rt_, real_);
+  else
+    pacer_.reset();
+}
+
+void ScriptRunner::BeforeInput() {
+  if (beforeInput_) beforeInput_();
+  if (pacer_) pacer_->BeforeInput(real_);
+}
+
 void ScriptRunner::Wait(double seconds) {
   if (waiter_) return waiter_(seconds);
+  if (pacer_) {
+    // The window's loop: sleep until the next turn and take it. A wait that ends while the window
+    // sleeps leaves the clock where it stands; the next input brings it forward.
+    const double end = real_ + seconds;
+    while (true) {
+      const double next = real_ + pacer_->Wait(real_);
+      if (next > end + 1e-9) break;
+      real_ = next;
+      pacer_->Turn(real_);
+    }
+    real_ = end;
+    return;
+  }
   const double frame = 1.0 / 60.0;
   long frames = std::lround(std::floor(seconds / frame + 1e-9));
   double done = 0;
@@ -131,6 +157,7 @@ bool ScriptRunner::TapObject(SceneObject* target, const std::string& what, std::
            << (hit ? " " + BindingsOf(hit) : "") << ", which is on top\n";
   else
     trace_ << "  tap " << target->Path() << " -> " << BindingsOf(target) << "\n";
+  BeforeInput();
   rt_.Tap(x, y);
   return true;
 }
@@ -172,6 +199,7 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
     }
     SceneObject* hit = rt_.HitTest(static_cast<float>(x), static_cast<float>(y));
     trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
+    BeforeInput();
     rt_.Tap(static_cast<float>(x), static_cast<float>(y));
     return true;
   }
@@ -191,12 +219,15 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
       return false;
     }
     int steps = v[4] < 1 ? 1 : static_cast<int>(v[4]);
+    BeforeInput();
     rt_.PointerDown(static_cast<float>(v[0]), static_cast<float>(v[1]));
     for (int i = 1; i <= steps; ++i) {
       double t = static_cast<double>(i) / steps;
+      BeforeInput();
       rt_.PointerMove(static_cast<float>(v[0] + (v[2] - v[0]) * t), static_cast<float>(v[1] + (v[3] - v[1]) * t));
       Wait(1.0 / 60.0);
     }
+    BeforeInput();
     rt_.PointerUp(static_cast<float>(v[2]), static_cast<float>(v[3]));
     return true;
   }
@@ -215,11 +246,13 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
   }
   if (cmd == "pause" || cmd == "resume") {
     if (!need(1)) return false;
+    BeforeInput();
     rt_.Pause(cmd == "pause");
     return true;
   }
   if (cmd == "back") {
     if (!need(1)) return false;
+    BeforeInput();
     if (!rt_.Back()) {
       *error = "no back control is on screen";
       return false;

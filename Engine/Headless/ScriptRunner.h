@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
+#include "FramePacer.h"
 #include "Runtime.h"
 
 namespace eng {
@@ -25,8 +27,18 @@ class Screenshotter {
 class ScriptRunner {
  public:
   ScriptRunner(Runtime& runtime, std::ostream& trace) : rt_(runtime), trace_(trace) {}
-  // In a window, `wait` passes real time through the window's own loop instead.
-  void SetWaiter(std::function<void(double)> waiter) { waiter_ = std::move(waiter); }
+  // In a window, `wait` passes real time through the window's own loop instead, and every input
+  // first lets the window bring the clock to the input's time.
+  void SetLoop(std::function<void(double)> waiter, std::function<void()> beforeInput) {
+    waiter_ = std::move(waiter);
+    beforeInput_ = std::move(beforeInput);
+  }
+  // Frames: a wait runs frames at 60 per second, every one of them (the default).
+  // Window: time passes as the window paces it, with a clock of its own standing for real time:
+  // frames while something moves, and once a frame changed nothing, no frames until the next
+  // due step or the next input. What a script sees must not depend on the pacing.
+  enum class Pacing { Frames, Window };
+  void SetPacing(Pacing pacing);
   // Strict: a tap that another control on top would catch fails instead of going there, so a
   // script proves every control it taps was in reach.
   void SetStrict(bool strict) { strict_ = strict; }
@@ -54,11 +66,16 @@ class ScriptRunner {
 
  private:
   bool TapObject(SceneObject* target, const std::string& what, std::string* error);
+  // Called before every input the script gives.
+  void BeforeInput();
 
   Runtime& rt_;
   std::ostream& trace_;
   Screenshotter* shots_ = nullptr;
   std::function<void(double)> waiter_;
+  std::function<void()> beforeInput_;
+  std::unique_ptr<FramePacer> pacer_;  // window pacing
+  double real_ = 0;                    // the window pacing's stand-in for real time
   bool skipShots_ = false;
   bool strict_ = false;
   double longestWait_ = 24 * 60 * 60;

@@ -1,7 +1,6 @@
 #include "SdlPainter.h"
 
 #include <SDL_image.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #if defined(__GLIBC__)
@@ -15,51 +14,13 @@
 
 namespace eng {
 
-bool FindFont(const std::string& family, FontFile* out, std::string* error) {
-  // A configuration of our own, destroyed afterwards: nothing of fontconfig stays in memory.
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) {
-    *error = "fontconfig could not start";
-    return false;
-  }
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(config, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  FcPattern* match = FcFontMatch(config, pat, &result);
-  bool ok = false;
-  if (match) {
-    FcChar8* file = nullptr;
-    FcChar8* got = nullptr;
-    int index = 0;
-    // fontconfig always answers with some font; accept it only if it is the family asked for.
-    bool same = false;
-    for (int i = 0; !same && FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
-      same = family == reinterpret_cast<const char*>(got);
-    if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      out->path = reinterpret_cast<const char*>(file);
-      out->index = index;
-      ok = true;
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pat);
-  FcConfigDestroy(config);
-  if (!ok) *error = "the font \"" + family + "\" is not installed (Debian package fonts-noto-cjk)";
-  return ok;
-}
-
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes, std::string pictureFolder)
-    : renderer_(renderer), font_(std::move(font)), budget_(budgetBytes), rasters_(std::move(pictureFolder)) {
-  if (!TTF_WasInit()) TTF_Init();
-}
+    : renderer_(renderer), font_(std::move(font)), budget_(budgetBytes), rasters_(std::move(pictureFolder)) {}
 
 SdlPainter::~SdlPainter() {
   for (auto& [k, c] : canvases_)
     if (c.texture) SDL_DestroyTexture(c.texture);
   for (auto& [k, c] : cache_) SDL_DestroyTexture(c.texture);
-  if (face_) TTF_CloseFont(face_);
 }
 
 void SdlPainter::Layout(int w, int h) {
@@ -164,20 +125,12 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
 }
 
 TTF_Font* SdlPainter::Font(int px) {
-  // One face for every size: a CJK face is large, and sizes only change its scale.
-  if (!face_ && !faceFailed_) {
-    face_ = font_.path.empty() ? nullptr : TTF_OpenFontIndex(font_.path.c_str(), px, font_.index);
-    if (!face_) {
-      faceFailed_ = true;
-      Logger().Write("font " + (font_.path.empty() ? std::string("(none found)") : font_.path) +
-                     " cannot be opened: texts are not drawn");
-    }
+  TTF_Font* face = font_.At(px);
+  if (!face && !fontReported_) {
+    fontReported_ = true;
+    Logger().Write(font_.Error() + ": texts are not drawn");
   }
-  if (face_ && px != faceSize_) {
-    TTF_SetFontSize(face_, px);
-    faceSize_ = px;
-  }
-  return face_;
+  return face;
 }
 
 namespace {

@@ -12,15 +12,9 @@
 
 #include "RasterStore.h"
 #include "ScriptRunner.h"
+#include "SdlTextMeasure.h"
 
 namespace eng {
-
-// Where the system's Japanese font lives, found by name through fontconfig.
-struct FontFile {
-  std::string path;
-  int index = 0;
-};
-bool FindFont(const std::string& family, FontFile* out, std::string* error);
 
 // Draws a scene onto an SDL renderer, letterboxed into its output. Pictures are rasterised at
 // the size they are drawn and kept in a cache with a memory budget; texts are laid out with
@@ -66,10 +60,8 @@ class SdlPainter {
   void Trim();
 
   SDL_Renderer* renderer_;
-  FontFile font_;
-  TTF_Font* face_ = nullptr;
-  int faceSize_ = 0;
-  bool faceFailed_ = false;
+  SdlFont font_;
+  bool fontReported_ = false;
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;  // most recent first
   size_t budget_;

@@ -29,6 +29,7 @@ bool InitVideo(std::string* error) {
 SdlWindow::SdlWindow(Runtime& runtime, FontFile font, WindowOptions options)
     : rt_(runtime), font_(std::move(font)), opt_(std::move(options)), sdl_(std::make_unique<Sdl>()) {
   startTicks_ = SDL_GetTicks64();
+  startCounter_ = SDL_GetPerformanceCounter();
 }
 
 SdlWindow::~SdlWindow() {
@@ -65,7 +66,7 @@ bool SdlWindow::Open(std::string* error) {
   int pw, ph;
   SDL_GetRendererOutputSize(sdl_->renderer, &pw, &ph);
   painter_->SetOutputScale(w > 0 ? static_cast<float>(pw) / w : 1.f);
-  last_ = SDL_GetPerformanceCounter();
+  pacer_ = std::make_unique<FramePacer>(rt_, RealNow());
   return true;
 }
 
@@ -108,7 +109,9 @@ void SdlWindow::Handle(const void* event) {
       break;
     }
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) rt_.Back();
+      // On the first screen the phone's back button leaves the app; elsewhere it goes back.
+      if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !rt_.Back() && rt_.BackLeavesApp())
+        running_ = false;
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       rt_.Pause(true);
@@ -160,52 +163,45 @@ void SdlWindow::Present() {
   }
 }
 
+double SdlWindow::RealNow() const {
+  return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlWindow::BeforeInput() { pacer_->BeforeInput(RealNow()); }
+
 bool SdlWindow::Pump(double seconds) {
-  const double frame = 1.0 / 60.0;
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   const double never = std::numeric_limits<double>::infinity();
-  Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(std::max(0.0, seconds) * freq);
+  const double until = RealNow() + std::max(0.0, seconds);
   // A script's zero wait still shows what its taps changed.
   bool once = true;
   const double clockAtStart = rt_.Now();
-  while (running_ && (seconds < 0 || once || SDL_GetPerformanceCounter() < until)) {
+  while (running_ && (seconds < 0 || once || RealNow() < until)) {
     once = false;
     // While something moves, wake for every frame. Once a frame changed nothing, sleep until
     // the next delayed step or event is due, or input arrives: an idle game costs nothing.
-    // Game time stands at the last frame; `wake` counts from there.
-    const bool idle = still_;
-    const double wake = idle ? std::max(frame, rt_.SecondsUntilDue()) : frame;
-    double sleep = std::max(0.0, wake - (SDL_GetPerformanceCounter() - last_) / freq);
-    if (seconds >= 0) sleep = std::min(sleep, (static_cast<double>(until) - SDL_GetPerformanceCounter()) / freq);
+    double sleep = pacer_->Wait(RealNow());
+    if (seconds >= 0) sleep = std::min(sleep, until - RealNow());
     if (opt_.quitAfter > 0) sleep = std::min(sleep, opt_.quitAfter - (SDL_GetTicks64() - startTicks_) / 1000.0);
     SDL_Event e;
     bool got = sleep == never ? SDL_WaitEvent(&e) == 1
                               : SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, sleep) * 1000))) == 1;
-    const Uint64 woke = SDL_GetPerformanceCounter();
+    const double woke = RealNow();
     const unsigned long rasterisedBefore = painter_->Rasters().Rasterised();
     bool worked = got;
-    if (got) still_ = false;
+    // The clock stands at the input's time before any handler sees it.
+    if (got) pacer_->BeforeInput(woke);
     while (got) {
       Handle(&e);
       got = SDL_PollEvent(&e) == 1;
     }
-    Uint64 now = SDL_GetPerformanceCounter();
-    double elapsed = (now - last_) / freq;
-    if (elapsed >= frame) {
-      // A stall (a dragged window, a stopped process) must not replay as one jump of many
-      // seconds: a frame counts at most a quarter second more than the sleep that was planned.
-      unsigned long before = rt_.GetScene().version;
-      rt_.Frame(std::min(elapsed, (idle ? wake : 0.0) + 0.25));
-      still_ = rt_.GetScene().version == before;
-      last_ = now;
-    }
+    if (pacer_->Turn(RealNow())) worked = true;
     if (exposed_ || rt_.GetScene().version != drawn_) {
       Present();
       worked = true;
     }
-    if (worked || elapsed >= frame) {
+    if (worked) {
       // The first turn draws the title from nothing: that is the start, timed on its own.
-      const double ms = (SDL_GetPerformanceCounter() - woke) * 1000.0 / freq;
+      const double ms = (RealNow() - woke) * 1000.0;
       if (framesRun_++ == 0)
         firstTurnMs_ = ms;
       else
@@ -223,7 +219,7 @@ bool SdlWindow::Pump(double seconds) {
   // behaves the same in the window; real time only decides how long it takes to watch.
   if (seconds > 0 && running_ && rt_.Now() < clockAtStart + seconds) {
     rt_.Frame(clockAtStart + seconds - rt_.Now());
-    last_ = SDL_GetPerformanceCounter();
+    pacer_->Resync(RealNow());
     if (rt_.GetScene().version != drawn_) Present();
   }
   return running_;

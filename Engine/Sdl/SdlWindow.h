@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "FramePacer.h"
 #include "Runtime.h"
 #include "SdlPainter.h"
 
@@ -29,12 +30,16 @@ class SdlWindow {
   // Runs the loop for `seconds` of real time (forever when negative); false once the player
   // closed the window or the quit-after time passed.
   bool Pump(double seconds);
+  // A script's input reaches the game through here first, as the window's own events do.
+  void BeforeInput();
   // A screenshot of the window's current picture.
   bool SaveScreenshot(const std::string& file, std::string* error);
 
  private:
   void Handle(const void* event);
   void Present();
+  // Seconds of real time since the window was made.
+  double RealNow() const;
 
   Runtime& rt_;
   FontFile font_;
@@ -44,12 +49,12 @@ class SdlWindow {
   std::unique_ptr<SdlPainter> painter_;
   unsigned long drawn_ = ~0ul;
   bool exposed_ = true, running_ = true, first_ = true;
-  bool still_ = false;  // the last frame changed nothing and no input came since
+  std::unique_ptr<FramePacer> pacer_;
   // Work per loop turn, from waking to presenting: what must fit in a 60 Hz frame.
   unsigned long framesRun_ = 0;
   double longestFrameMs_ = 0, firstTurnMs_ = 0;
   unsigned long framesOver16_ = 0;
-  unsigned long long startTicks_ = 0, last_ = 0;
+  unsigned long long startTicks_ = 0, startCounter_ = 0;
 };
 
 }  // namespace eng

@@ -1,0 +1,79 @@
+// The real window under a virtual X display, clicked with xdotool in real time: what only the
+// window does (its sleep while idle, real clicks and keys) as a player meets it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "TestGame.h"
+
+namespace {
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Plays `moves` (a shell fragment with $W the game's window) against the game in a 540 x 960
+// window; returns the game's output and, through `code`, its exit status (-1 when killed).
+std::string PlayInWindow(const std::string& args, const std::string& moves, int* code) {
+  TempDir dir;
+  std::ofstream(dir.File("play.sh")) << "\"$1\" --window-height 960 " << args << " >\"$2\" 2>&1 &\n"
+                                     << "game=$!\n"
+                                     << "W=$(xdotool search --sync --name '^Street$' | head -n 1)\n"
+                                     << moves << "\n"
+                                     << "if kill -0 $game 2>/dev/null; then kill $game; wait $game; echo killed >>\"$2\";"
+                                     << " else wait $game; echo \"exit $?\" >>\"$2\"; fi\n";
+  std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' sh " + dir.File("play.sh") + " " STREET_EXE " " +
+                    dir.File("out.txt") + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(dir.File("out.txt"));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string out = ss.str();
+  *code = out.find("killed") != std::string::npos ? -1 : std::atoi(out.substr(out.rfind("exit ") + 5).c_str());
+  return out;
+}
+
+// A click on the centre of a named control, at its place in a 540 x 960 window.
+std::string Click(TestGame& g, const std::string& name) {
+  std::string err;
+  eng::SceneObject* o = g.runner().Resolve(name, &err);
+  EXPECT_NE(o, nullptr) << err;
+  if (!o) return "";
+  eng::Rect r = g.rt().GetScene().WorldRect(o);
+  int x = static_cast<int>(r.CentreX() * 0.5f), y = static_cast<int>((eng::kScreenHeight - r.CentreY()) * 0.5f);
+  return "xdotool mousemove --window $W " + std::to_string(x) + " " + std::to_string(y) + " click 1\n";
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
+  }
+  TempDir dir_;
+  TestGame scene_;  // where the controls are
+};
+
+}  // namespace
+
+TEST_F(Window, ARewardedAdTappedAfterTheWindowSleptRunsItsWholeCountdown) {
+  // Closed 1.5 s after the tap, an ad of 5 s pays nothing, however long the window slept before.
+  TestGame showing(eng::ProgressStore::InMemory(), TestGame::AdsFill(0.5));  // where the ad's close control is
+  showing.ContinueWith({});
+  showing.Play("wait 1\ntap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown AdClose\n");
+  std::string moves = Click(scene_, "TitleContinue") + "sleep 5\n" + Click(scene_, "MenuButton") + "sleep 0.5\n" +
+                      Click(scene_, "MenuHintButton") + "sleep 6\n" + Click(scene_, "HintAWatch") + "sleep 1.5\n" +
+                      Click(showing, "AdClose") + "sleep 1\n";
+  int code = 0;
+  std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3") + " --set ads.rewarded.load_delay=0.5", moves, &code);
+  EXPECT_NE(out.find("HandleRewardedAdOpening event received"), std::string::npos) << out;
+  EXPECT_NE(out.find("HandleRewardedAdClosed event received"), std::string::npos) << out;
+  EXPECT_EQ(out.find("HandleRewardedAdRewarded"), std::string::npos) << out;
+}
+
+TEST_F(Window, TheBackButtonOnTheTitleLeavesTheGame) {
+  int code = 0;
+  std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3"), "sleep 1\nxdotool key --window $W Escape\nsleep 2\n", &code);
+  EXPECT_EQ(code, 0) << out;
+}
