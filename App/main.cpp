@@ -19,6 +19,7 @@
 #include "ScriptRunner.h"
 #include "SdlAudio.h"
 #include "SdlPainter.h"
+#include "SdlTextMeasure.h"
 #include "SdlWindow.h"
 #include "Settings.h"
 
@@ -146,22 +147,30 @@ int main(int argc, char** argv) {
     auto store = eng::ProgressStore::InMemory();
     eng::Runtime rt(registry, *store, audio);
     eng::LoadReport report;
-    bool ok = rt.Load(scenePath, &report);
+    bool loaded = rt.Load(scenePath, &report);
     for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
-    std::vector<std::string> warnings;
-    if (ok) {
-      const eng::EmTextMeasure measure;
-      warnings = eng::CheckLayout(rt.GetScene(), measure);
-      for (const auto& w : CheckScreensOfPlay(registry, scenePath, measure, warnings)) warnings.push_back(w);
-    }
-    for (const auto& w : warnings) std::printf("warning: %s\n", w.c_str());
-    if (!ok)
+    if (!loaded) {
       std::printf("%s: the scene cannot be loaded\n", scenePath.c_str());
-    else if (!warnings.empty())
+      return 1;
+    }
+    // Texts are measured with the font the window sets them in.
+    eng::FontFile font;
+    std::string fontError;
+    bool found = eng::FindFont(kFontFamily, &font, &fontError);
+    const eng::SdlTextMeasure measure(font);
+    if (!found || !measure.Opened()) {
+      std::printf("error: %s\n%s: the scene loads; its layout cannot be checked without the font\n",
+                  (found ? measure.Error() : fontError).c_str(), scenePath.c_str());
+      return 1;
+    }
+    std::vector<std::string> warnings = eng::CheckLayout(rt.GetScene(), measure);
+    for (const auto& w : CheckScreensOfPlay(registry, scenePath, measure, warnings)) warnings.push_back(w);
+    for (const auto& w : warnings) std::printf("warning: %s\n", w.c_str());
+    if (!warnings.empty())
       std::printf("%s: the scene loads, with %zu layout warning(s)\n", scenePath.c_str(), warnings.size());
     else
       std::printf("%s: the scene loads\n", scenePath.c_str());
-    return ok && warnings.empty() ? 0 : 1;
+    return warnings.empty() ? 0 : 1;
   }
 
   if (!opt.headless) {

@@ -180,7 +180,7 @@ TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
 // covered by a control drawn over it. A fault is reported once, with the first screen showing it.
 TEST(Exploration, EveryScreenOfEveryReachedStateIsLaidOutClean) {
   const Explored e = Explore();
-  const eng::EmTextMeasure measure;
+  const eng::TextMeasure& measure = GameFont();
   std::map<std::string, std::string> found;  // warning -> where it was first seen
   size_t screens = 0;
   for (const Stored& s : e.seen) {

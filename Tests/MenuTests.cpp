@@ -91,7 +91,7 @@ TEST(Hints, TheFirstOpenStepOfTheStoryPicksTheHintAndTheAnswer) {
 TEST(Hints, EveryHintAndEveryAnswerFitsItsPanel) {
   TestGame g;
   g.ContinueWith({});
-  const eng::EmTextMeasure measure;
+  const eng::TextMeasure& measure = GameFont();
   // Row by row: with the steps before it done, the row's hint and answer are the ones shown.
   for (size_t row = 0; row <= HintRows().size(); ++row) {
     SCOPED_TRACE(row < HintRows().size() ? HintRows()[row].flag : "everything done");

@@ -328,5 +328,5 @@ TEST(Whites, CoversSwallowTapsWhileShown) {
 
 TEST(Scene, LoadsWithoutLayoutWarnings) {
   TestGame g;
-  for (const auto& w : eng::CheckLayout(g.rt().GetScene(), eng::EmTextMeasure())) ADD_FAILURE() << w;
+  for (const auto& w : eng::CheckLayout(g.rt().GetScene(), GameFont())) ADD_FAILURE() << w;
 }
