@@ -18,6 +18,10 @@ struct Pad {
   }
   eng::Color At(int x, int y) {
     const eng::PixelTexture& t = Controller().Canvas();
+    if (x < 0 || y < 0 || x >= t.width || y >= t.height) {
+      ADD_FAILURE() << "(" << x << ", " << y << ") lies off the " << t.width << " x " << t.height << " canvas";
+      return {};
+    }
     const unsigned char* p = &t.rgba[(static_cast<size_t>(y) * t.width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
   }
@@ -36,7 +40,7 @@ const eng::Color kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 TEST(Canvas, StartsWhiteTheSizeOfItsImageWithTheBlackPen) {
   Pad pad;
   EXPECT_EQ(pad.Controller().Canvas().width, 1080);
-  EXPECT_EQ(pad.Controller().Canvas().height, 620);
+  EXPECT_EQ(pad.Controller().Canvas().height, 1340);
   EXPECT_EQ(pad.Painted(), 0);
   EXPECT_EQ(pad.g.Int("PaintController.C"), 1);
   EXPECT_TRUE(pad.g.Shown("BlackP"));
@@ -53,6 +57,18 @@ TEST(Canvas, ATapInTheFrameThePadOpensDraws) {
   const eng::PixelTexture& t = pad->Canvas();
   const unsigned char* p = &t.rgba[(300u * t.width + 300) * 4];
   EXPECT_EQ(eng::Color(p[0], p[1], p[2], p[3]), kBlack);
+}
+
+// The canvas fills the pad below the pens: a finger drawn across the middle of the pad leaves an
+// unbroken line there, through the frame picture, which takes no taps.
+TEST(Canvas, AStrokeAcrossTheMiddleOfThePadDrawsAnUnbrokenLine) {
+  Pad pad;
+  // The press lands at x 240 and the first drag event, at 290, only records its point.
+  pad.g.Play("drag 240 700 840 700 12\n");
+  for (int x = 290; x <= 840; ++x) ASSERT_EQ(pad.At(x, 700), kBlack) << "x " << x;
+  EXPECT_EQ(pad.At(540, 706), kWhite);
+  pad.g.Play("drag 5 1300 305 1300 6\n");
+  EXPECT_EQ(pad.At(150, 1300), kBlack) << "a stroke that starts on the frame still draws";
 }
 
 TEST(Canvas, ATapStampsATenPixelSquare) {

@@ -323,7 +323,8 @@ std::vector<std::string> Mentioning(const std::vector<std::string>& warnings, co
 }
 
 TEST_F(ProbeScene, LayoutCheckFindsTextsThatDoNotFitAndWhatCrossesAPanelsFrame) {
-  // Box's inner frame is 150..650 x 650..950. The stand-in measure sets あ at 1 em, lines 1.45 em.
+  // Box's inner frame is 150..650 x 650..950. The stand-in measure sets あ at 1 em, lines 1.45 em
+  // apart: two lines at font 40 need 58 + 40 units.
   ASSERT_TRUE(Load(R"(Root size=1080,1920
   P behaviour=Probe field.Target=P
     Before at=50,600 size=200,200 tap=Probe.StepA
@@ -333,7 +334,8 @@ TEST_F(ProbeScene, LayoutCheckFindsTextsThatDoNotFitAndWhatCrossesAPanelsFrame) 
     Straddle at=560,700 size=200,150 tap=Probe.StepB
     Note at=120,880 size=300,60 text="メモ" font=40
     Tall at=300,1200 size=200,60 text="あいうえおかきくけこ" font=40
-    Fits at=300,1400 size=200,120 text="あいうえおかきくけこ" font=40
+    Fits at=300,1400 size=200,98 text="あいうえおかきくけこ" font=40
+    Sign at=700,1400 size=200,40 text="パン" font=40
     Wide at=700,1200 size=30,100 text="あ" font=40
     Pad block size=1080,1920 hidden
       PadPen at=100,600 size=200,200 tap=Probe.StepA
@@ -347,7 +349,7 @@ TEST_F(ProbeScene, LayoutCheckFindsTextsThatDoNotFitAndWhatCrossesAPanelsFrame) 
   texts.erase(std::remove_if(texts.begin(), texts.end(), [](const std::string& w) { return w.find("crosses") != std::string::npos; }),
               texts.end());
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find("text P/Tall needs 116 units for its 2 line(s) at font 40, its box is 200 x 60"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("text P/Tall needs 98 units for its 2 line(s) at font 40, its box is 200 x 60"), std::string::npos) << texts[0];
   EXPECT_NE(texts[1].find("text P/Wide: the line \"あ\" is 40 wide, its box 30"), std::string::npos) << texts[1];
 }
 
@@ -356,7 +358,11 @@ TEST_F(ProbeScene, ScreenCheckFindsWhatALaterControlCoversOnScreenOnly) {
   P behaviour=Probe field.Target=P
     Help at=100,1200 size=600,200 text="行き先をタップ" font=40
     Spot at=100,900 size=200,200 tap=Probe.StepA
-    Close at=500,1250 size=200,150 tap=Probe.StepB
+    Close at=500,1250 size=200,150 picture=pic.svg tap=Probe.StepB
+    Sign at=750,1200 size=300,100 text="すし屋" font=60
+    SignSpot at=750,1200 size=300,200 tap=Probe.StepA
+    Door at=700,900 size=200,200 picture=pic.svg tap=Probe.StepA
+    DoorSpot at=750,900 size=200,200 tap=Probe.StepB
     Live covering at=150,900 size=200,200 tap=Probe.StepB
     Gone hidden at=100,1250 size=200,150 tap=Probe.StepA
     Window at=0,0 size=1080,500 mask
@@ -368,7 +374,10 @@ TEST_F(ProbeScene, ScreenCheckFindsWhatALaterControlCoversOnScreenOnly) {
       DialogOk at=100,50 size=200,200 tap=Probe.StepB
 )"));
   auto warnings = eng::CheckScreen(rt->GetScene(), eng::EmTextMeasure());
-  ASSERT_EQ(warnings.size(), 1u) << "the covering twin, hidden controls, controls outside the window and those under "
-                                    "a later cover are not on screen or meant to lie there";
+  ASSERT_EQ(warnings.size(), 2u) << "the covering twin, hidden controls, controls outside the window and those under "
+                                    "a later cover are not on screen or meant to lie there; a sign under an invisible "
+                                    "hot spot can still be read";
   EXPECT_NE(warnings[0].find("text P/Help is covered by control P/Close (500,1250 200 x 150)"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("control P/Door is covered by control P/DoorSpot (750,900 150 x 200)"), std::string::npos)
+      << "an invisible control still takes the taps: " << warnings[1];
 }

@@ -166,6 +166,21 @@ TEST(Map, LockedItOffersAnAdAndUnlockedItJumpsAndSetsTheArrowsRight) {
          "tap MapClose\nexpect hidden MapI\nexpect view 3\n");
 }
 
+// A player follows a hint that names a place to the map button of that name: every place the
+// map offers is written as the hints write it (寿司屋, not すし屋).
+TEST(Map, NamesEachPlaceAsTheHintsDo) {
+  TestGame g;
+  for (const char* label : {"MapBakeryLabel", "MapFlowerLabel", "MapToyLabel", "MapSushiLabel", "MapFestivalLabel"}) {
+    const eng::SceneObject* object = g.rt().GetScene().Find(label);
+    ASSERT_NE(object, nullptr) << label;
+    const std::string name = object->text;
+    bool named = false;
+    for (const HintRow& row : HintRows())
+      named = named || std::string(row.hint).find(name) != std::string::npos;
+    EXPECT_TRUE(named) << label << " says " << name << ", which no hint says";
+  }
+}
+
 TEST(Memo, TheDrawingPadIsOfferedUntilUnlocked) {
   TestGame g;
   g.ContinueWith({});

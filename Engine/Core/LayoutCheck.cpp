@@ -7,16 +7,6 @@ namespace eng {
 
 namespace {
 
-// The code point starting at s[i]; i moves past it.
-char32_t NextCodePoint(std::string_view s, size_t* i) {
-  unsigned char c = static_cast<unsigned char>(s[*i]);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-  ++*i;
-  for (int k = 0; k < extra && *i < s.size(); ++k, ++*i) cp = (cp << 6) | (static_cast<unsigned char>(s[*i]) & 0x3F);
-  return cp;
-}
-
 bool FullWidth(char32_t cp) {
   return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2010 && cp <= 0x2027) ||  // Hangul jamo, dashes, quotes, ellipsis
          (cp >= 0x2460 && cp <= 0x27BF) ||                                      // circled digits, shapes, symbols
@@ -66,7 +56,9 @@ void CheckText(const SceneObject* o, const TextMeasure& measure, std::vector<std
   if (!HasText(o)) return;
   const float slack = 0.5f;  // rounding, not a fault
   std::vector<std::string> lines = WrapText(o->text, o->rect.w, o->fontSize, measure);
-  float height = static_cast<float>(lines.size()) * measure.LineHeight(o->fontSize);
+  // Lines stand a line height apart, but the last one's letters take only their em: a sign's
+  // letters sized to its face fit the face though the font's spacing under them would not.
+  float height = static_cast<float>(lines.size() - 1) * measure.LineHeight(o->fontSize) + o->fontSize;
   if (height > o->rect.h + slack)
     warnings->push_back(Where(o) + "text " + o->Path() + " needs " + Int(height) + " units for its " +
                         std::to_string(lines.size()) + " line(s) at font " + Int(o->fontSize) + ", its box is " +
@@ -203,8 +195,20 @@ std::vector<std::string> CheckScreen(const Scene& scene, const TextMeasure& meas
       if (c->cover && !Within(a, c) && visible.count(c) && Inside(where, visible.at(c))) return true;
     return false;
   };
+  // Whether `b` or a part of it on screen draws over `where`.
+  auto drawsOver = [&](const SceneObject* b, const Rect& where) {
+    auto draws = [](const SceneObject* o) {
+      return !o->picture.empty() || (o->hasColor && o->color.a > 0) || HasText(o) || o->texture;
+    };
+    if (draws(b)) return true;
+    for (const SceneObject* o : screen)
+      if (Within(o, b) && draws(o) && rectOf(o).Overlaps(where)) return true;
+    return false;
+  };
   // A control or a text with a control drawn over it: a tap there reaches the later control and
-  // the text cannot be read. A control's own parts (the magnifier on an icon) belong to it.
+  // the text cannot be read. A control's own parts (the magnifier on an icon) belong to it. An
+  // invisible hot spot over a sign takes the taps but leaves its letters readable: only a
+  // control that draws there hides a text.
   for (size_t i = 0; i < screen.size(); ++i) {
     const SceneObject* a = screen[i];
     if (!Content(a)) continue;
@@ -213,6 +217,7 @@ std::vector<std::string> CheckScreen(const Scene& scene, const TextMeasure& meas
       if (!b->control || b->cover || Covering(b) || Within(b, a)) continue;
       Rect where = rectOf(a).Intersect(rectOf(b));
       if (where.Empty() || hiddenByCoverOf(b, a, where)) continue;
+      if (!a->control && !drawsOver(b, where)) continue;
       warnings.push_back(Where(a) + (a->control ? "control " : "text ") + a->Path() + " is covered by control " +
                          b->Path() + " (" + Describe(where) + ")");
     }

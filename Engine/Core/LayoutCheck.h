@@ -20,8 +20,8 @@ class EmTextMeasure : public TextMeasure {
 // Warnings about a loaded scene as authored, over every object whether shown or not:
 // - a control smaller than a fingertip (120 x 120);
 // - two controls that overlap on one view of the strip, in one cover, or on the screen itself;
-// - a text that does not fit its box once wrapped (more lines than the box is tall, or a line
-//   wider than the box);
+// - a text that does not fit its box once wrapped: its lines, a line height apart, and the last
+//   line's em taller than the box, or a line wider than the box;
 // - a control or a text lying on a panel (an object with `inset`) that crosses the panel's
 //   inner frame.
 std::vector<std::string> CheckLayout(const Scene& scene, const TextMeasure& measure);
@@ -30,7 +30,8 @@ std::vector<std::string> CheckLayout(const Scene& scene, const TextMeasure& meas
 // cover drawn after them, and whose visible rectangle is not empty (the views of the strip
 // outside the window are not on screen). Texts that do not fit and controls or texts crossing a
 // panel's inner frame, as above, and a control or a text covered by another control drawn after
-// it, except by what is meant to cover: covers (`block`) and objects marked `covering`.
+// it, except by what is meant to cover: covers (`block`) and objects marked `covering`. A text
+// counts as covered only where the control over it draws something.
 std::vector<std::string> CheckScreen(const Scene& scene, const TextMeasure& measure);
 
 }  // namespace eng

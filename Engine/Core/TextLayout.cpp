@@ -1,36 +1,225 @@
 #include "TextLayout.h"
 
+#include <algorithm>
+#include <mutex>
+
+extern "C" {
+#include <linebreak.h>
+#include <linebreakdef.h>
+}
+
 namespace eng {
 
+namespace {
+
+// The library's class of a code point, from its own property table (sorted ranges ending at
+// a sentinel whose start is 0xFFFFFFFF).
+LineBreakClass ClassOf(utf32_t c) {
+  static const size_t count = [] {
+    size_t n = 0;
+    while (lb_prop_default[n].start != 0xFFFFFFFF) ++n;
+    return n;
+  }();
+  const LineBreakProperties* first = lb_prop_default;
+  const LineBreakProperties* last = lb_prop_default + count;
+  const LineBreakProperties* it =
+      std::upper_bound(first, last, c, [](utf32_t v, const LineBreakProperties& p) { return v < p.start; });
+  if (it == first) return LBP_XX;
+  --it;
+  return c <= it->end ? it->prop : LBP_XX;
+}
+
+enum class Script { Hiragana, Katakana, Kanji, Other };
+
+Script ScriptOf(utf32_t c) {
+  if (c >= 0x3041 && c <= 0x309F) return Script::Hiragana;
+  if ((c >= 0x30A1 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F))
+    return Script::Katakana;
+  if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005 || c == 0x3006)
+    return Script::Kanji;
+  return Script::Other;
+}
+
+constexpr utf32_t kProlongedSoundMark = 0x30FC;  // ー
+
+struct Char {
+  size_t begin, end;  // byte offsets
+  utf32_t code;
+  LineBreakClass cls;
+  char brk;  // the library's verdict on a break after this character
+};
+
+std::vector<Char> Analyse(std::string_view text) {
+  std::vector<Char> chars;
+  if (text.empty()) return chars;
+  static std::once_flag once;
+  std::call_once(once, init_linebreak);
+  const auto* bytes = reinterpret_cast<const utf8_t*>(text.data());
+  std::vector<char> brks(text.size());
+  set_linebreaks_utf8(bytes, text.size(), "ja", brks.data());
+  for (size_t at = 0; at < text.size();) {
+    size_t begin = at;
+    utf32_t c = NextCodePoint(text, &at);
+    chars.push_back({begin, at, c, ClassOf(c), brks[at - 1]});
+  }
+  // Strict Japanese rule: a conditional starter (small kana, ー) behaves as a non-starter, so
+  // nothing breaks right before it except after a space. The library treats it as ideographic.
+  for (size_t i = 1; i < chars.size(); ++i)
+    if (chars[i].cls == LBP_CJ && chars[i - 1].brk == LINEBREAK_ALLOWBREAK && chars[i - 1].cls != LBP_SP &&
+        chars[i - 1].cls != LBP_ZW)
+      chars[i - 1].brk = LINEBREAK_NOBREAK;
+  return chars;
+}
+
+bool IsNewline(const Char& c) { return c.cls == LBP_BK || c.cls == LBP_CR || c.cls == LBP_LF || c.cls == LBP_NL; }
+
+// Closing punctuation that a line may hold after its last letter without reading as more text.
+bool IsTrailingPunctuation(const Char& c) {
+  return c.cls == LBP_CL || c.cls == LBP_CP || c.cls == LBP_EX || c.cls == LBP_QU || c.cls == LBP_IS;
+}
+
+bool IsClosing(const Char& c) { return c.cls == LBP_CL || c.cls == LBP_CP || c.cls == LBP_EX; }
+
+// 、。，． end a clause whatever follows; a closing bracket or ！？ can still be followed by a
+// particle (」と, )に) that belongs to it.
+bool IsClauseEnd(utf32_t c) { return c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF0E; }
+
+// What a line end after chars[i] costs: nothing at a phrase boundary, most inside a word.
+double BreakCost(const std::vector<Char>& chars, size_t i) {
+  const Char& a = chars[i];
+  const Char& b = chars[i + 1];
+  Script sa = ScriptOf(a.code), sb = ScriptOf(b.code);
+  double cost;
+  if (IsClauseEnd(a.code) || a.cls == LBP_SP)
+    cost = 0;
+  else if (b.cls == LBP_OP)
+    cost = sa == Script::Kanji || sa == Script::Katakana ? 3 : 0;  // 箱/(右): a note on the word before
+  else if (IsClosing(a))
+    cost = sb == Script::Hiragana ? 6 : 0;
+  else if (a.cls == LBP_CJ && a.code != kProlongedSoundMark)
+    cost = 10;  // やっ/て: inside a word
+  else if (sa == Script::Hiragana && (sb == Script::Kanji || sb == Script::Katakana))
+    cost = 1;
+  else if (sa == Script::Kanji && sb == Script::Hiragana)
+    cost = 10;  // 来/た, 町/を: a word's ending or its particle
+  else if (sa == Script::Katakana && sb == Script::Katakana)
+    cost = 8;  // inside a loanword
+  else if (sb == Script::Hiragana)
+    cost = 6;  // ケーキ/を, and hiragana runs, which may be one word or two
+  else if (sa == Script::Kanji && sb == Script::Kanji)
+    cost = 7;  // 名/前: most kanji pairs are one word
+  else if (sa != Script::Other && sb != Script::Other)
+    cost = 6;  // ヨーヨー/釣り: katakana and kanji often make one compound
+  else
+    cost = 5;
+  // The next line would open with a lone character before its punctuation: 謎に/は、
+  if (i + 2 < chars.size() && IsClosing(chars[i + 2]) && !IsClosing(b)) cost += 10;
+  return cost;
+}
+
+// A lost line's worth of space at the end of a line that is not a paragraph's last.
+constexpr double kEmptyLineCost = 3;
+// A paragraph's last line of one or two letters (with any closing punctuation after them).
+constexpr double kShortLastLineCost = 40;
+
+struct Layout {
+  int lines = 0;
+  double cost = 0;
+  size_t from = 0;  // the layout this one extends by its last line: best[from]
+  bool reached = false;
+  bool Better(int l, double c) const { return !reached || l < lines || (l == lines && c < cost); }
+};
+
+// Wraps one paragraph (no newlines inside), chars [first, last), appending its lines.
+void WrapParagraph(std::string_view text, const std::vector<Char>& chars, size_t first, size_t last, float width,
+                   float fontSize, const TextMeasure& measure, std::vector<std::string>* out) {
+  if (first == last) {
+    out->emplace_back();
+    return;
+  }
+  // Candidate line ends: the char index a line ends after, paragraph end last.
+  std::vector<size_t> ends;
+  for (size_t i = first; i + 1 < last; ++i)
+    if (chars[i].brk == LINEBREAK_ALLOWBREAK) ends.push_back(i);
+  ends.push_back(last - 1);
+  // The end (exclusive) of the line from startChar through endChar, spaces at its end dropped.
+  auto trimmedEnd = [&](size_t startChar, size_t endChar) {
+    size_t e = endChar + 1;
+    while (e > startChar && chars[e - 1].cls == LBP_SP) --e;
+    return e;
+  };
+  auto bytesOf = [&](size_t b, size_t e) {
+    return b == e ? std::string_view() : text.substr(chars[b].begin, chars[e - 1].end - chars[b].begin);
+  };
+  const size_t n = ends.size();
+  std::vector<Layout> best(n + 1);  // best[k]: the text up to candidate k-1 laid out; best[0] empty
+  best[0].reached = true;
+  for (size_t j = 1; j <= n; ++j) {
+    const size_t endChar = ends[j - 1];
+    const bool lastLine = j == n;
+    for (size_t i = j; i-- > 0;) {
+      const size_t startChar = i == 0 ? first : ends[i - 1] + 1;
+      const size_t e = trimmedEnd(startChar, endChar);
+      float w = measure.Width(bytesOf(startChar, e), fontSize);
+      // Only a single unbreakable run may pass the box; wider lines go on growing from here.
+      if (w > width && i + 1 < j) break;
+      if (!best[i].reached) continue;
+      double cost = 0;
+      if (!lastLine) {
+        double slack = width > 0 ? std::clamp(static_cast<double>(width - w) / width, 0.0, 1.0) : 0.0;
+        cost = BreakCost(chars, endChar) + kEmptyLineCost * slack * slack;
+      } else if (i > 0) {
+        size_t letters = 0;
+        for (size_t k = startChar; k < e; ++k)
+          if (!IsTrailingPunctuation(chars[k])) ++letters;
+        if (letters <= 2) cost = kShortLastLineCost;
+      }
+      int lines = best[i].lines + 1;
+      cost += best[i].cost;
+      if (best[j].Better(lines, cost)) best[j] = {lines, cost, i, true};
+    }
+  }
+  std::vector<std::string> lines;
+  for (size_t j = n; j > 0; j = best[j].from) {
+    size_t i = best[j].from;
+    size_t startChar = i == 0 ? first : ends[i - 1] + 1;
+    lines.emplace_back(bytesOf(startChar, trimmedEnd(startChar, ends[j - 1])));
+  }
+  out->insert(out->end(), lines.rbegin(), lines.rend());
+}
+
+}  // namespace
+
+char32_t NextCodePoint(std::string_view text, size_t* at) {
+  size_t begin = *at;
+  utf32_t c = lb_get_next_char_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), at);
+  if (*at > begin) return c;
+  *at = text.size();  // the decoder stops before a cut sequence: keep its bytes as one character
+  return 0xFFFD;
+}
+
 std::vector<size_t> BreakOpportunities(std::string_view text) {
-  // Between any two characters for now; the line-breaking rules come with the library.
   std::vector<size_t> out;
-  for (size_t i = 1; i <= text.size(); ++i)
-    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out.push_back(i);
+  for (const Char& c : Analyse(text))
+    if (c.brk == LINEBREAK_ALLOWBREAK || c.brk == LINEBREAK_MUSTBREAK) out.push_back(c.end);
+  if (!text.empty() && (out.empty() || out.back() != text.size())) out.push_back(text.size());
   return out;
 }
 
 std::vector<std::string> WrapText(std::string_view text, float width, float fontSize, const TextMeasure& measure) {
   std::vector<std::string> lines;
-  std::string cur;
-  size_t start = 0;
-  for (size_t end : BreakOpportunities(text)) {
-    std::string_view piece = text.substr(start, end - start);
-    start = end;
-    if (piece == "\n") {
-      lines.push_back(cur);
-      cur.clear();
-      continue;
-    }
-    std::string next = cur + std::string(piece);
-    if (!cur.empty() && measure.Width(next, fontSize) > width) {
-      lines.push_back(cur);
-      cur = std::string(piece);
-    } else {
-      cur = next;
-    }
+  std::vector<Char> chars = Analyse(text);
+  size_t first = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (!IsNewline(chars[i]) || chars[i].brk != LINEBREAK_MUSTBREAK) continue;
+    // The paragraph's text stops before its newline (CR LF is one newline).
+    size_t last = i;
+    while (last > first && IsNewline(chars[last - 1])) --last;
+    WrapParagraph(text, chars, first, last, width, fontSize, measure, &lines);
+    first = i + 1;
   }
-  lines.push_back(cur);
+  WrapParagraph(text, chars, first, chars.size(), width, fontSize, measure, &lines);
   return lines;
 }
 

@@ -14,12 +14,21 @@ class TextMeasure {
   virtual float LineHeight(float fontSize) const = 0;
 };
 
-// Byte offsets in `text` after which a line may end. A newline always ends a line (its offset is
-// after the newline).
+// The code point that starts at byte `*at` of UTF-8 `text`, moving `*at` past it. A sequence
+// cut short at the end reads as U+FFFD and takes the rest of the text.
+char32_t NextCodePoint(std::string_view text, size_t* at);
+
+// Byte offsets in `text` after which a line may end, by the Unicode line-breaking rules with
+// the strict Japanese tailoring (no line starts with a small kana or a prolonged sound mark).
+// A newline always ends a line (its offset is after the newline); the text's end is the last.
 std::vector<size_t> BreakOpportunities(std::string_view text);
 
 // The lines of `text` when it is set in a box `width` wide: newlines kept, every other line end
 // at a break opportunity. A run with no opportunity that is wider than the box stays whole.
+// Uses as few lines as filling each line in turn would; among those layouts it picks line ends
+// at phrase boundaries (after 、。！？ and closing brackets, before an opening bracket, where
+// hiragana turns to kanji or katakana) over breaks inside a word, and avoids a last line of
+// one or two characters. Spaces at the end of a wrapped line are dropped.
 std::vector<std::string> WrapText(std::string_view text, float width, float fontSize, const TextMeasure& measure);
 
 }  // namespace eng

@@ -15,7 +15,7 @@
 namespace eng {
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes, std::string pictureFolder)
-    : renderer_(renderer), font_(std::move(font)), budget_(budgetBytes), rasters_(std::move(pictureFolder)) {}
+    : renderer_(renderer), font_(font), measure_(font), budget_(budgetBytes), rasters_(std::move(pictureFolder)) {}
 
 SdlPainter::~SdlPainter() {
   for (auto& [k, c] : canvases_)
@@ -133,23 +133,12 @@ TTF_Font* SdlPainter::Font(int px) {
   return face;
 }
 
-namespace {
-// UTF-8 code point boundaries of s.
-std::vector<size_t> CharStarts(const std::string& s) {
-  std::vector<size_t> out;
-  for (size_t i = 0; i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) out.push_back(i);
-  out.push_back(s.size());
-  return out;
-}
-}  // namespace
-
-SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color color, TextAlign align, int wrapPx,
+SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color color, TextAlign align, float wrapWidth,
                               int* tw, int* th) {
   int px = std::max(4, static_cast<int>(std::lround(fontSize * scale_)));
-  std::string key = "t:" + std::to_string(px) + ":" + std::to_string(wrapPx) + ":" + std::to_string(color.r) + "," +
-                    std::to_string(color.g) + "," + std::to_string(color.b) + "," +
-                    std::to_string(static_cast<int>(align)) + ":" + text;
+  std::string key = "t:" + std::to_string(px) + ":" + std::to_string(fontSize) + ":" + std::to_string(wrapWidth) +
+                    ":" + std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b) +
+                    "," + std::to_string(static_cast<int>(align)) + ":" + text;
   auto found = cache_.find(key);
   if (found != cache_.end()) {
     Recall(key);
@@ -158,32 +147,9 @@ SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color col
   }
   TTF_Font* font = Font(px);
   if (!font || text.empty()) return nullptr;
-  // Break into lines at newlines and wherever the next character would pass the width:
-  // Japanese has no spaces to break at.
-  std::vector<std::string> lines;
-  std::string cur;
-  auto starts = CharStarts(text);
-  for (size_t k = 0; k + 1 < starts.size(); ++k) {
-    std::string ch = text.substr(starts[k], starts[k + 1] - starts[k]);
-    if (ch == "\n") {
-      lines.push_back(cur);
-      cur.clear();
-      continue;
-    }
-    int w = 0;
-    TTF_SizeUTF8(font, (cur + ch).c_str(), &w, nullptr);
-    // Japanese does not begin a line with closing punctuation: it stays at the end of the line.
-    static const std::string kNoLineStart = "、。，．！？」』）・ーぁぃぅぇぉっゃゅょァィゥェォッャュョ";
-    bool mayStartLine = kNoLineStart.find(ch) == std::string::npos;
-    if (w > wrapPx && !cur.empty() && mayStartLine) {
-      lines.push_back(cur);
-      cur = ch;
-    } else {
-      cur += ch;
-    }
-  }
-  lines.push_back(cur);
-  int lineH = TTF_FontLineSkip(font);
+  // Where the lines break is decided in logical units, so it does not depend on the scale.
+  std::vector<std::string> lines = WrapText(text, wrapWidth, fontSize, measure_);
+  int lineH = std::max(1, static_cast<int>(std::lround(measure_.LineHeight(fontSize) * scale_)));
   int width = 1;
   for (const auto& l : lines) {
     int w = 0;
@@ -296,7 +262,7 @@ void SdlPainter::Draw(const Scene& scene) {
         }
         int tw = 0, th = 0;
         std::string glyph = o->picture.substr(kGlyphPrefix.size());
-        if (SDL_Texture* t = Text(glyph, o->rect.h * 0.62f, o->textColor, TextAlign::Centre, std::max(1, dst.w), &tw, &th)) {
+        if (SDL_Texture* t = Text(glyph, o->rect.h * 0.62f, o->textColor, TextAlign::Centre, r.w, &tw, &th)) {
           SDL_Rect td{dst.x + (dst.w - tw) / 2, dst.y + (dst.h - th) / 2, tw, th};
           SDL_RenderCopy(renderer_, t, nullptr, &td);
         }
@@ -318,7 +284,7 @@ void SdlPainter::Draw(const Scene& scene) {
       }
       if (o->hasText && !o->text.empty()) {
         int tw = 0, th = 0;
-        if (SDL_Texture* t = Text(o->text, o->fontSize, o->textColor, o->align, std::max(1, dst.w), &tw, &th)) {
+        if (SDL_Texture* t = Text(o->text, o->fontSize, o->textColor, o->align, r.w, &tw, &th)) {
           int tx = o->align == TextAlign::Left ? dst.x : o->align == TextAlign::Right ? dst.x + dst.w - tw : dst.x + (dst.w - tw) / 2;
           SDL_Rect td{tx, dst.y + (dst.h - th) / 2, tw, th};
           SDL_RenderCopy(renderer_, t, nullptr, &td);

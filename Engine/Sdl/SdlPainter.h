@@ -51,7 +51,8 @@ class SdlPainter {
   void PictureSize(const Rect& r, int* w, int* h) const;
   // Hands the background rasteriser every picture the scene can draw at this scale.
   void RasteriseAhead(const Scene& scene);
-  SDL_Texture* Text(const std::string& text, float fontSize, Color color, TextAlign align, int wrapPx, int* tw,
+  // A text set in a box `wrapWidth` logical units wide, as a texture at the window's scale.
+  SDL_Texture* Text(const std::string& text, float fontSize, Color color, TextAlign align, float wrapWidth, int* tw,
                     int* th);
   TTF_Font* Font(int px);
   SDL_Texture* Canvas(const PixelTexture& canvas);
@@ -62,6 +63,7 @@ class SdlPainter {
   SDL_Renderer* renderer_;
   SdlFont font_;
   bool fontReported_ = false;
+  SdlTextMeasure measure_;  // where texts break: in logical units, the same at every scale
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;  // most recent first
   size_t budget_;

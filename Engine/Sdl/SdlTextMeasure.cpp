@@ -69,10 +69,15 @@ TTF_Font* SdlFont::At(int px) {
 SdlTextMeasure::SdlTextMeasure(FontFile font) : font_(std::move(font)), face_(font_.At(kReferencePx)) {}
 
 float SdlTextMeasure::Width(std::string_view utf8, float fontSize) const {
-  if (!face_ || utf8.empty()) return 0;
-  int w = 0;
-  TTF_SizeUTF8(face_, std::string(utf8).c_str(), &w, nullptr);
-  return static_cast<float>(w) * fontSize / kReferencePx;
+  if (!face_) return 0;
+  long total = 0;
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t c = NextCodePoint(utf8, &at);
+    auto [it, added] = advances_.try_emplace(c, 0);
+    if (added) TTF_GlyphMetrics32(face_, c, nullptr, nullptr, nullptr, nullptr, &it->second);
+    total += it->second;
+  }
+  return static_cast<float>(total) * fontSize / kReferencePx;
 }
 
 float SdlTextMeasure::LineHeight(float fontSize) const {

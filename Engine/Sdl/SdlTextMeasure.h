@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "TextLayout.h"
 
@@ -39,6 +40,9 @@ class SdlFont {
 // Text widths and line heights in logical units, the same whatever the window's scale: the
 // font is measured at one reference pixel size and scaled to the font size asked for. So a
 // text breaks at the same places in every window, in screenshots and in the scene check.
+// A width is the sum of the characters' advances, as type is set:
+// eighteen full-width characters at size 40 fill a box 720 wide exactly, whatever their ink
+// overhangs.
 class SdlTextMeasure : public TextMeasure {
  public:
   static constexpr int kReferencePx = 200;
@@ -54,6 +58,7 @@ class SdlTextMeasure : public TextMeasure {
  private:
   SdlFont font_;
   TTF_Font* face_ = nullptr;  // font_ at kReferencePx, never resized
+  mutable std::unordered_map<char32_t, int> advances_;  // at kReferencePx
 };
 
 }  // namespace eng
