@@ -3,17 +3,23 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Behaviours.h"
+#include "Item.h"
+#include "LayoutCheck.h"
 #include "Log.h"
 #include "ProgressStore.h"
 #include "RecordingAudio.h"
+#include "ScreenTour.h"
 #include "Runtime.h"
 #include "ScriptRunner.h"
 #include "SdlAudio.h"
 #include "SdlPainter.h"
+#include "SdlTextMeasure.h"
 #include "SdlWindow.h"
 #include "Settings.h"
 
@@ -28,7 +34,8 @@ const char* kUsage =
     "       street --script FILE [--screenshots DIR]\n"
     "              play a script in the window, in real time\n"
     "       street --check-scene [--scene FILE]\n"
-    "              check the scene file and report problems, then exit\n"
+    "              check the scene file and the layout of its screens, report problems and exit\n"
+    "              (non-zero when the scene cannot be loaded or a layout warning is reported)\n"
     "any mode: --set KEY=VALUE overrides a setting (for example ads.rewarded.fill=false)\n"
     "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame,\n"
     "                --report-frames (at the end: frames drawn and the longest one's work)\n";
@@ -78,6 +85,43 @@ bool Parse(int argc, char** argv, Options* o) {
   return !(o->headless && o->script.empty());
 }
 
+// The screens of play at both ends of the story, a continue with nothing done and one with
+// every step done: the title, then each screen the tour brings up, checked as it is drawn. Each
+// warning once, with the first screen that shows it, unless it is among `known` already.
+std::vector<std::string> CheckScreensOfPlay(const eng::ClassRegistry& registry, const std::string& scenePath,
+                                            const eng::TextMeasure& measure, const std::vector<std::string>& known) {
+  eng::Logger().SetEcho(false);  // the tour's ad and store lines are no findings
+  std::set<std::string> seen(known.begin(), known.end());
+  std::vector<std::string> out;
+  eng::Settings noAds;
+  for (const char* kind : {"rewarded", "interstitial", "banner"}) noAds.Set(std::string("ads.") + kind + ".fill", "false");
+  for (bool everything : {false, true}) {
+    eng::RecordingAudio audio;
+    auto store = eng::ProgressStore::InMemory();
+    if (everything)
+      for (const Item::Flag& f : Item::ProgressFlags()) store->Save(f.key, true);
+    eng::Runtime rt(registry, *store, audio);
+    rt.SetConfig(noAds);
+    eng::LoadReport report;
+    if (!rt.Load(scenePath, &report)) break;
+    rt.Frame(0);
+    auto look = [&](const std::string& screen) {
+      for (const std::string& w : eng::CheckScreen(rt.GetScene(), measure))
+        if (seen.insert(w).second) out.push_back(w + " (on " + screen + (everything ? ", every step done)" : ")"));
+    };
+    TourTitle(rt, look);
+    std::ostringstream trace;
+    eng::ScriptRunner runner(rt, trace);
+    std::string err;
+    if (!runner.RunText("press Item.LoadConSta\nwait 4.1\n", "continue", &err)) {
+      out.push_back("the continue control cannot be reached from the title: " + err);
+      break;
+    }
+    TourScreens(rt, look);
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,12 +147,30 @@ int main(int argc, char** argv) {
     auto store = eng::ProgressStore::InMemory();
     eng::Runtime rt(registry, *store, audio);
     eng::LoadReport report;
-    bool ok = rt.Load(scenePath, &report);
+    bool loaded = rt.Load(scenePath, &report);
     for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
-    if (ok)
-      for (const auto& w : rt.CheckLayout()) std::printf("warning: %s\n", w.c_str());
-    std::printf("%s: %s\n", scenePath.c_str(), ok ? "the scene loads" : "the scene cannot be loaded");
-    return ok ? 0 : 1;
+    if (!loaded) {
+      std::printf("%s: the scene cannot be loaded\n", scenePath.c_str());
+      return 1;
+    }
+    // Texts are measured with the font the window sets them in.
+    eng::FontFile font;
+    std::string fontError;
+    bool found = eng::FindFont(kFontFamily, &font, &fontError);
+    const eng::SdlTextMeasure measure(font);
+    if (!found || !measure.Opened()) {
+      std::printf("error: %s\n%s: the scene loads; its layout cannot be checked without the font\n",
+                  (found ? measure.Error() : fontError).c_str(), scenePath.c_str());
+      return 1;
+    }
+    std::vector<std::string> warnings = eng::CheckLayout(rt.GetScene(), measure);
+    for (const auto& w : CheckScreensOfPlay(registry, scenePath, measure, warnings)) warnings.push_back(w);
+    for (const auto& w : warnings) std::printf("warning: %s\n", w.c_str());
+    if (!warnings.empty())
+      std::printf("%s: the scene loads, with %zu layout warning(s)\n", scenePath.c_str(), warnings.size());
+    else
+      std::printf("%s: the scene loads\n", scenePath.c_str());
+    return warnings.empty() ? 0 : 1;
   }
 
   if (!opt.headless) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "FuzzGame.h"
+#include "LayoutCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::fs::path file = fuzz::SceneFolder() / "input.scene";
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& e : report.errors) fuzz::RequireClear(e, "a load error");
   for (const auto& w : report.warnings) fuzz::RequireClear(w, "a load warning");
   if (!loaded) return 0;
-  for (const auto& w : game.rt.CheckLayout()) fuzz::RequireClear(w, "a layout warning");
+  for (const auto& w : eng::CheckLayout(game.rt.GetScene(), eng::EmTextMeasure())) fuzz::RequireClear(w, "a layout warning");
   game.rt.Frame(0);
   game.rt.Frame(1.0 / 60.0);
   for (const auto& e : game.rt.Errors()) fuzz::RequireClear(e, "a runtime error");

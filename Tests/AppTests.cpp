@@ -72,3 +72,13 @@ TEST(App, TheRealSceneChecksClean) {
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
 }
+
+TEST(App, CheckSceneFailsOnALayoutWarning) {
+  TempDir dir;
+  std::ofstream(dir.File("Street.scene")) << "Root size=1080,1920\n  Note at=100,100 size=200,60 text=\"あいうえおかきくけこ\" font=40\n";
+  Result r = RunStreet("--check-scene --scene " + dir.File("Street.scene"));
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("Street.scene:2: text Note needs 98 units for its 2 line(s)"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("(on the title)"), std::string::npos) << "said once, not again for the screen";
+  EXPECT_NE(r.output.find("the scene loads, with"), std::string::npos) << r.output;
+}

@@ -1,9 +1,11 @@
 // The engine's rules, each on the smallest scene that shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 
+#include "LayoutCheck.h"
 #include "Scheduler.h"
 #include "TestGame.h"
 
@@ -324,6 +326,8 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
       {"Root\n  N notice hidden\n", ":2: object N: the notice strip must be a hidden text object"},
       {"Root\n  N notice hidden text=\"\"\n  M notice hidden text=\"\"\n",
        ":3: object M: a second notice strip; the first is N at "},
+      {"Root\n  P inset=1,2,3\n", ":2: object P: inset=N or inset=X,Y expected"},
+      {"Root\n  P knob\n", ":2: object P: knob belongs on a child of a slider"},
       {"sound s missing.wav\nRoot\n", ":1: sound s: file "},
       {"Root\n  include nowhere.scene\n", ":2: cannot read scene file"},
       {"Root\n  P text=\"open\n", ":2: a quoted text is not closed"},
@@ -353,8 +357,76 @@ TEST_F(ProbeScene, LayoutCheckNamesSmallAndOverlappingControls) {
     PageA hidden at=700,0 size=200,200 tap=Probe.StepA
     PageB hidden at=700,0 size=200,200 tap=Probe.StepB
 )"));
-  auto warnings = rt->CheckLayout();
+  auto warnings = eng::CheckLayout(rt->GetScene(), eng::EmTextMeasure());
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_NE(warnings[0].find("control P/Small is 100 x 200, smaller than a fingertip"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[1].find("controls P/Left and P/Right overlap"), std::string::npos) << warnings[1];
+}
+
+// Every warning containing `part`, so a test can say which ones it expects and which it does not.
+std::vector<std::string> Mentioning(const std::vector<std::string>& warnings, const std::string& part) {
+  std::vector<std::string> out;
+  for (const auto& w : warnings)
+    if (w.find(part) != std::string::npos) out.push_back(w);
+  return out;
+}
+
+TEST_F(ProbeScene, LayoutCheckFindsTextsThatDoNotFitAndWhatCrossesAPanelsFrame) {
+  // Box's inner frame is 150..650 x 650..950. The stand-in measure sets あ at 1 em, lines 1.45 em
+  // apart: two lines at font 40 need 58 + 40 units.
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  P behaviour=Probe field.Target=P
+    Before at=50,600 size=200,200 tap=Probe.StepA
+    Box at=100,600 size=600,400 inset=50
+    Page size=600,400 at=100,600 tap=Probe.StepA
+    Inside at=200,700 size=200,150 tap=Probe.StepA
+    Straddle at=560,700 size=200,150 tap=Probe.StepB
+    Note at=120,880 size=300,60 text="メモ" font=40
+    Tall at=300,1200 size=200,60 text="あいうえおかきくけこ" font=40
+    Fits at=300,1400 size=200,98 text="あいうえおかきくけこ" font=40
+    Sign at=700,1400 size=200,40 text="パン" font=40
+    Wide at=700,1200 size=30,100 text="あ" font=40
+    Pad block size=1080,1920 hidden
+      PadPen at=100,600 size=200,200 tap=Probe.StepA
+)"));
+  auto warnings = eng::CheckLayout(rt->GetScene(), eng::EmTextMeasure());
+  auto frames = Mentioning(warnings, "crosses the inner frame of P/Box");
+  ASSERT_EQ(frames.size(), 2u) << "not Before (drawn under the box), Page (the box's own control), Inside, PadPen";
+  EXPECT_NE(frames[0].find("control P/Straddle at 560,700 200 x 150"), std::string::npos) << frames[0];
+  EXPECT_NE(frames[1].find("text P/Note"), std::string::npos) << frames[1];
+  auto texts = Mentioning(warnings, "text P/");
+  texts.erase(std::remove_if(texts.begin(), texts.end(), [](const std::string& w) { return w.find("crosses") != std::string::npos; }),
+              texts.end());
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("text P/Tall needs 98 units for its 2 line(s) at font 40, its box is 200 x 60"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("text P/Wide: the line \"あ\" is 40 wide, its box 30"), std::string::npos) << texts[1];
+}
+
+TEST_F(ProbeScene, ScreenCheckFindsWhatALaterControlCoversOnScreenOnly) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  P behaviour=Probe field.Target=P
+    Help at=100,1200 size=600,200 text="行き先をタップ" font=40
+    Spot at=100,900 size=200,200 tap=Probe.StepA
+    Close at=500,1250 size=200,150 picture=pic.svg tap=Probe.StepB
+    Sign at=750,1200 size=300,100 text="すし屋" font=60
+    SignSpot at=750,1200 size=300,200 tap=Probe.StepA
+    Door at=700,900 size=200,200 picture=pic.svg tap=Probe.StepA
+    DoorSpot at=750,900 size=200,200 tap=Probe.StepB
+    Live covering at=150,900 size=200,200 tap=Probe.StepB
+    Gone hidden at=100,1250 size=200,150 tap=Probe.StepA
+    Window at=0,0 size=1080,500 mask
+      Strip strip
+        Out at=1500,0 size=200,200 tap=Probe.StepA
+        OutToo at=1550,0 size=200,200 tap=Probe.StepB
+    Under at=100,1550 size=200,200 tap=Probe.StepA
+    Dialog block at=0,1500 size=1080,420
+      DialogOk at=100,50 size=200,200 tap=Probe.StepB
+)"));
+  auto warnings = eng::CheckScreen(rt->GetScene(), eng::EmTextMeasure());
+  ASSERT_EQ(warnings.size(), 2u) << "the covering twin, hidden controls, controls outside the window and those under "
+                                    "a later cover are not on screen or meant to lie there; a sign under an invisible "
+                                    "hot spot can still be read";
+  EXPECT_NE(warnings[0].find("text P/Help is covered by control P/Close (500,1250 200 x 150)"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("control P/Door is covered by control P/DoorSpot (750,900 150 x 200)"), std::string::npos)
+      << "an invisible control still takes the taps: " << warnings[1];
 }

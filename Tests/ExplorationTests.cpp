@@ -5,7 +5,7 @@
 // by strict taps.
 //
 // STREET_EXPLORE_STATES bounds how many states are expanded (default 25, enough for CI);
-// 0 explores every reachable state.
+// 0 explores every reachable state. The same states are toured screen by screen for their layout.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "ItemHints.h"
+#include "LayoutCheck.h"
+#include "ScreenTour.h"
 #include "TestGame.h"
 
 namespace {
@@ -90,27 +92,34 @@ const HintRow* HintFor(const Stored& s) {
   return nullptr;
 }
 
-}  // namespace
+// The states reached from the new game's opening, and what trying every action in them found.
+struct Explored {
+  std::map<Stored, std::vector<Stored>> next;  // expanded states and where their actions lead
+  std::set<Stored> ending;                    // states from which the wallet was given
+  std::set<Stored> seen;
+  bool complete = false;  // every reachable state was expanded
+  // States whose hinted step some action does at once; a hint may also name a use whose item
+  // the player still has to take (the battery, the scissors), so one action more is allowed.
+  std::set<Stored> hintDoneAtOnce, hintPending;
+};
 
-TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
+// Expands states breadth first, at most STREET_EXPLORE_STATES of them (default 25, enough for
+// CI; 0 for every reachable state).
+Explored Explore() {
   const char* bound = std::getenv("STREET_EXPLORE_STATES");
   const size_t limit = bound ? std::strtoul(bound, nullptr, 10) : 25;
   Stored start;
   const std::vector<Action> actions = StoryActions(&start);
-  ASSERT_GE(actions.size(), 40u);
+  EXPECT_GE(actions.size(), 40u);
 
-  std::map<Stored, std::vector<Stored>> next;  // expanded states and where their actions lead
-  std::set<Stored> ending;                    // states from which the wallet was given
-  std::set<Stored> seen{start};
+  Explored e;
+  e.seen.insert(start);
   std::queue<Stored> todo;
   todo.push(start);
-  // States whose hinted step some action does at once; a hint may also name a use whose item
-  // the player still has to take (the battery, the scissors), so one action more is allowed.
-  std::set<Stored> hintDoneAtOnce, hintPending;
-  while (!todo.empty() && (limit == 0 || next.size() < limit)) {
+  while (!todo.empty() && (limit == 0 || e.next.size() < limit)) {
     Stored s = todo.front();
     todo.pop();
-    auto& out = next[s];
+    auto& out = e.next[s];
     const HintRow* hint = HintFor(s);
     bool hintFollowed = hint == nullptr;
     for (const Action& a : actions) {
@@ -120,26 +129,35 @@ TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
       Outcome o = Try(s, a);
       if (!o.done) continue;
       if (a.name == "the boy") {
-        ending.insert(s);
+        e.ending.insert(s);
         hintFollowed = true;
         continue;
       }
       if (hint && o.after.count(hint->flag) && o.after.at(hint->flag)) hintFollowed = true;
       if (o.after == s) continue;
       out.push_back(o.after);
-      if (seen.insert(o.after).second) todo.push(o.after);
+      if (e.seen.insert(o.after).second) todo.push(o.after);
     }
-    (hintFollowed ? hintDoneAtOnce : hintPending).insert(s);
+    (hintFollowed ? e.hintDoneAtOnce : e.hintPending).insert(s);
   }
+  e.complete = todo.empty();
+  std::cout << "explored " << e.next.size() << " progress states, reached " << e.seen.size()
+            << (e.complete ? " (all reachable)" : " (bounded)") << "\n";
+  return e;
+}
 
+}  // namespace
+
+TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
+  const Explored e = Explore();
   // Which expanded states can still reach the ending; states left unexpanded by the bound count
   // as able to, since nothing is known of them.
-  std::set<Stored> canFinish(ending);
-  for (const Stored& s : seen)
-    if (!next.count(s)) canFinish.insert(s);
+  std::set<Stored> canFinish(e.ending);
+  for (const Stored& s : e.seen)
+    if (!e.next.count(s)) canFinish.insert(s);
   for (bool grew = true; grew;) {
     grew = false;
-    for (const auto& [s, outs] : next)
+    for (const auto& [s, outs] : e.next)
       if (!canFinish.count(s))
         for (const Stored& o : outs)
           if (canFinish.count(o)) {
@@ -148,13 +166,37 @@ TEST(Exploration, EveryReachedStateCanReachTheEndingAndItsHintCanBeFollowed) {
             break;
           }
   }
-  std::cout << "explored " << next.size() << " progress states, reached " << seen.size()
-            << (todo.empty() ? " (all reachable)" : " (bounded)") << "\n";
-  for (const auto& [s, outs] : next) EXPECT_TRUE(canFinish.count(s)) << "dead end: " << Describe(s);
-  for (const Stored& s : hintPending) {
+  for (const auto& [s, outs] : e.next) EXPECT_TRUE(canFinish.count(s)) << "dead end: " << Describe(s);
+  for (const Stored& s : e.hintPending) {
     bool followed = false;
-    for (const Stored& t : next[s])
-      followed = followed || !next.count(t) || (HintFor(t) == HintFor(s) && hintDoneAtOnce.count(t));
+    for (const Stored& t : e.next.at(s))
+      followed = followed || !e.next.count(t) || (HintFor(t) == HintFor(s) && e.hintDoneAtOnce.count(t));
     EXPECT_TRUE(followed) << "the hint for " << HintFor(s)->flag << " names nothing doable in " << Describe(s);
   }
+}
+
+// In every reached state, every screen the player can bring up (each view, each overlay, each
+// close-up) is checked as it is drawn: texts fit, nothing crosses a panel's frame, nothing is
+// covered by a control drawn over it. A fault is reported once, with the first screen showing it.
+TEST(Exploration, EveryScreenOfEveryReachedStateIsLaidOutClean) {
+  const Explored e = Explore();
+  const eng::TextMeasure& measure = GameFont();
+  std::map<std::string, std::string> found;  // warning -> where it was first seen
+  size_t screens = 0;
+  for (const Stored& s : e.seen) {
+    auto store = eng::ProgressStore::InMemory();
+    for (const auto& [k, v] : s) store->Save(k, v);
+    TestGame g(std::move(store));
+    auto look = [&](const std::string& screen) {
+      ++screens;
+      for (const std::string& w : eng::CheckScreen(g.rt().GetScene(), measure))
+        found.emplace(w, screen + " with " + Describe(s));
+    };
+    TourTitle(g.rt(), look);
+    g.Play("press Item.LoadConSta\nwait 4.1\n");
+    TourScreens(g.rt(), look);
+    EXPECT_TRUE(g.rt().Errors().empty()) << g.rt().Errors().front();
+  }
+  std::cout << "checked " << screens << " screens in " << e.seen.size() << " progress states\n";
+  for (const auto& [warning, where] : found) ADD_FAILURE() << warning << "\n  on " << where;
 }

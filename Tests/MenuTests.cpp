@@ -2,8 +2,11 @@
 // white fade, played through the real scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Item.h"
 #include "ItemHints.h"
+#include "LayoutCheck.h"
 #include "TestGame.h"
 
 namespace {
@@ -85,6 +88,22 @@ TEST(Hints, TheFirstOpenStepOfTheStoryPicksTheHintAndTheAnswer) {
   EXPECT_EQ(std::string(HintRows()[0].answer), "答え:ピンク、黄、赤、青、白の順に押す");
 }
 
+TEST(Hints, EveryHintAndEveryAnswerFitsItsPanel) {
+  TestGame g;
+  g.ContinueWith({});
+  const eng::TextMeasure& measure = GameFont();
+  // Row by row: with the steps before it done, the row's hint and answer are the ones shown.
+  for (size_t row = 0; row <= HintRows().size(); ++row) {
+    SCOPED_TRACE(row < HintRows().size() ? HintRows()[row].flag : "everything done");
+    if (row > 0) *g.rt().BoolField(HintRows()[row - 1].flag) = true;
+    g.Play("tap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown Hint\n");
+    for (const auto& w : eng::CheckScreen(g.rt().GetScene(), measure)) ADD_FAILURE() << w;
+    g.Play("tap HintAnswer\nexpect shown AnwserB\n");
+    for (const auto& w : eng::CheckScreen(g.rt().GetScene(), measure)) ADD_FAILURE() << w;
+    g.Play("tap AnswerClose\ntap HintClose\ntap MenuClose\n");
+  }
+}
+
 TEST(Hints, AnUnlockedHintOpensOverTheMenuUntilTheNextProgress) {
   TestGame g;
   g.ContinueWith({});
@@ -95,17 +114,41 @@ TEST(Hints, AnUnlockedHintOpensOverTheMenuUntilTheNextProgress) {
          "press OmotyaQ.PushButtonBlue\npress OmotyaQ.PushButtonWhite\nwait 3.2\ntap BallPick\nexpect int i 0\n");
 }
 
-TEST(Sound, TheSlidersPassTheirValuesToTheMixerUnchanged) {
+TEST(Sound, TheSlidersPassTheirValuesToTheMixerUnchangedAndFillTheBarUpToTheKnob) {
   TestGame g;
   g.ContinueWith({});
   g.Play("tap MenuButton\ntap MenuSoundButton\n");
-  eng::Rect r = g.rt().GetScene().WorldRect(g.rt().GetScene().Find("MusicSlider"));
-  // A quarter along the track: a quarter of the way from -80 dB to 0 dB.
-  g.Play("drag " + std::to_string(r.x + 10) + " " + std::to_string(r.CentreY()) + " " +
-         std::to_string(r.x + r.w / 4) + " " + std::to_string(r.CentreY()) + " 5\n");
-  ASSERT_TRUE(g.rt().MixerLevels().count("BGMVol"));
-  EXPECT_FLOAT_EQ(g.rt().MixerLevels().at("BGMVol"), -60.f);
-  EXPECT_FLOAT_EQ(g.audio().MusicLevel(), -60.f);
+  const eng::Scene& scene = g.rt().GetScene();
+  const eng::Rect slider = scene.WorldRect(scene.Find("MusicSlider"));
+  const eng::SceneObject* knob = scene.Find("MusicKnob");
+  const eng::SceneObject* level = scene.Find("MusicLevel");
+  ASSERT_GE(knob->rect.w, 120.f) << "a fingertip's width";
+  // The knob's centre travels between these, so the knob never leaves the slider.
+  const float from = slider.x + knob->rect.w / 2, to = slider.x + slider.w - knob->rect.w / 2;
+  struct Case {
+    const char* what;
+    float x, decibels;
+  };
+  const Case cases[] = {
+      {"a quarter along the knob's travel is a quarter of the way from -80 dB to 0 dB", from + (to - from) / 4, -60},
+      {"past the right end the knob stops at the end", slider.x + slider.w + 200, 0},
+      {"past the left end", slider.x - 200, -80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Rect k = scene.WorldRect(knob);
+    // The finger takes the knob where it stands and drags it.
+    g.Play("drag " + std::to_string(k.CentreX()) + " " + std::to_string(k.CentreY()) + " " + std::to_string(c.x) + " " +
+           std::to_string(k.CentreY()) + " 5\n");
+    ASSERT_TRUE(g.rt().MixerLevels().count("BGMVol"));
+    EXPECT_NEAR(g.rt().MixerLevels().at("BGMVol"), c.decibels, 1e-3);
+    EXPECT_NEAR(g.audio().MusicLevel(), c.decibels, 1e-3);
+    k = scene.WorldRect(knob);
+    EXPECT_NEAR(k.CentreX(), std::clamp(c.x, from, to), 0.01f);
+    EXPECT_TRUE(k.x >= slider.x && k.x + k.w <= slider.x + slider.w) << "the knob stays on the slider";
+    eng::Rect bar = scene.WorldRect(level);
+    EXPECT_NEAR(bar.x + bar.w, k.CentreX(), 0.01f) << "the level bar ends under the knob's centre";
+  }
   EXPECT_FALSE(g.rt().MixerLevels().count("SEVol")) << "the effect level is untouched";
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Item.h"
+#include "LayoutCheck.h"
 #include "Move.h"
 #include "TestGame.h"
 
@@ -327,5 +328,5 @@ TEST(Whites, CoversSwallowTapsWhileShown) {
 
 TEST(Scene, LoadsWithoutLayoutWarnings) {
   TestGame g;
-  for (const auto& w : g.rt().CheckLayout()) ADD_FAILURE() << w;
+  for (const auto& w : eng::CheckLayout(g.rt().GetScene(), GameFont())) ADD_FAILURE() << w;
 }

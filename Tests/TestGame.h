@@ -20,6 +20,7 @@
 #include "RecordingAudio.h"
 #include "Runtime.h"
 #include "ScriptRunner.h"
+#include "SdlTextMeasure.h"
 #include "Settings.h"
 
 #include "Item.h"
@@ -55,6 +56,18 @@ inline std::vector<std::pair<std::string, std::string>> StorySteps() {
       steps.back().second += line + "\n";
   }
   return steps;
+}
+
+// Texts measured with the game's font as the window sets them, for checks of what a player sees.
+inline const eng::TextMeasure& GameFont() {
+  static const eng::SdlTextMeasure measure = [] {
+    eng::FontFile font;
+    std::string err;
+    EXPECT_TRUE(eng::FindFont("Noto Sans CJK JP", &font, &err)) << err;
+    return eng::SdlTextMeasure(font);
+  }();
+  EXPECT_TRUE(measure.Opened()) << measure.Error();
+  return measure;
 }
 
 inline std::string SceneFile() { return std::string(STREET_SCENE_DIR) + "/Street.scene"; }

@@ -338,6 +338,18 @@ bool Runtime::Instantiate(LoadReport* report) {
         o->say = value;
       } else if (key == "notice") {
         o->notice = true;
+      } else if (key == "knob") {
+        o->knob = true;
+      } else if (key == "fill") {
+        o->fill = true;
+      } else if (key == "inset") {
+        if (!ParseNumbers(value, &n) || n.size() < 1 || n.size() > 2 || n[0] < 0 || n.back() < 0)
+          err(decl, "inset=N or inset=X,Y expected (the inner frame's distance from the sides), found '" + value + "'");
+        else {
+          o->framed = true;
+          o->insetX = n[0];
+          o->insetY = n.back();
+        }
       } else if (key.rfind("set.", 0) == 0) {
         sets.push_back({key.substr(4), value});
       } else {
@@ -358,6 +370,8 @@ bool Runtime::Instantiate(LoadReport* report) {
       else
         noticeStrip = o;
     }
+    if ((o->knob || o->fill) && !(o->parent && o->parent->slider))
+      err(decl, std::string(o->knob ? "knob" : "fill") + " belongs on a child of a slider=... object");
     if (classes.empty() && (!fields.empty() || !clips.empty() || !sets.empty() || !pics.empty() || !lists.empty()))
       err(decl, "field./clip./pic./list./set. attributes need a behaviour on the object");
     for (const std::string& c : classes) {
@@ -552,67 +566,6 @@ bool Runtime::Instantiate(LoadReport* report) {
   return true;
 }
 
-std::vector<std::string> Runtime::CheckLayout() const {
-  std::vector<std::string> warnings;
-  const auto& order = scene_->DrawOrder();
-  // A control's context: the page of the strip it lies on (pages at one offset are one view,
-  // drawn in layers), or the cover it lies in, or the screen itself.
-  auto context = [](const SceneObject* o) -> std::string {
-    for (const SceneObject* a = o->parent; a; a = a->parent) {
-      if (a->cover) return "cover:" + a->Path();
-      if (a->parent && a->parent->strip) return "page:" + std::to_string(static_cast<long>(a->offset.x));
-    }
-    return "";
-  };
-  auto pageOf = [](const SceneObject* o) -> const SceneObject* {
-    for (const SceneObject* a = o->parent; a; a = a->parent) {
-      if (a->cover) return nullptr;
-      if (a->parent && a->parent->strip) return a;
-    }
-    return nullptr;
-  };
-  // Where a control stands when its page is the one in the window.
-  auto onScreen = [&](const SceneObject* o) {
-    Rect r = scene_->WorldRect(o);
-    if (const SceneObject* page = pageOf(o)) r.x += -page->offset.x - page->parent->offset.x;
-    return r;
-  };
-  std::vector<const SceneObject*> controls;
-  for (const SceneObject* o : order)
-    if (o->control && !o->cover) controls.push_back(o);
-  for (const SceneObject* c : controls) {
-    if (c->rect.w < 120 || c->rect.h < 120)
-      warnings.push_back(c->file + ":" + std::to_string(c->line) + ": control " + c->Path() + " is " +
-                         std::to_string(static_cast<int>(c->rect.w)) + " x " + std::to_string(static_cast<int>(c->rect.h)) +
-                         ", smaller than a fingertip (120 x 120)");
-  }
-  for (size_t i = 0; i < controls.size(); ++i) {
-    for (size_t j = i + 1; j < controls.size(); ++j) {
-      const SceneObject *a = controls[i], *b = controls[j];
-      std::string ca = context(a), cb = context(b);
-      // Controls on the screen itself (the back arrows) stand over every view.
-      bool together = ca == cb || (ca.empty() && cb.rfind("page:", 0) == 0) || (cb.empty() && ca.rfind("page:", 0) == 0);
-      if (!together) continue;
-      // A live panel laid over its inert twin is meant to cover it.
-      auto covering = [](const SceneObject* o) {
-        for (; o; o = o->parent)
-          if (o->covering) return true;
-        return false;
-      };
-      if (covering(a) != covering(b)) continue;
-      // Alternates: hidden at start and in the very same place (pages of one dialogue box,
-      // icons of one slot) are never on screen together.
-      Rect ra = scene_->WorldRect(a), rb = scene_->WorldRect(b);
-      if (!scene_->IsShown(a) && !scene_->IsShown(b) && ra.x == rb.x && ra.y == rb.y && ra.w == rb.w && ra.h == rb.h)
-        continue;
-      if (onScreen(a).Overlaps(onScreen(b)))
-        warnings.push_back(a->file + ":" + std::to_string(a->line) + ": controls " + a->Path() + " and " +
-                           b->Path() + " overlap");
-    }
-  }
-  return warnings;
-}
-
 void Runtime::RunStarts() {
   // A start hook may show further objects; their behaviours start in the same pass.
   for (size_t i = 0; i < behaviours_.size(); ++i) {
@@ -736,17 +689,34 @@ void Runtime::Activate(SceneObject* control) {
   notice_.AfterTap(*control, effects() == before, now_);
 }
 
+namespace {
+SceneObject* KnobOf(const SceneObject* slider) {
+  for (SceneObject* c : slider->children)
+    if (c->knob) return c;
+  return slider->children.empty() ? nullptr : slider->children.front();
+}
+// Where the knob's centre may travel, in the slider's own units: the knob stays inside.
+std::pair<float, float> KnobTravel(const SceneObject* slider) {
+  const SceneObject* knob = KnobOf(slider);
+  float half = knob ? std::min(knob->rect.w, slider->rect.w) / 2 : 0;
+  return {slider->rect.x + half, slider->rect.x + slider->rect.w - half};
+}
+}  // namespace
+
 void Runtime::PlaceKnob(SceneObject* slider) {
-  if (slider->children.empty()) return;
-  SceneObject* knob = slider->children.front();
+  auto [from, to] = KnobTravel(slider);
   float t = (slider->sliderValue - slider->sliderMin) / (slider->sliderMax - slider->sliderMin);
-  knob->offset.x = slider->rect.x + t * slider->rect.w - knob->rect.w / 2 - knob->rect.x;
+  float centre = from + t * (to - from);
+  if (SceneObject* knob = KnobOf(slider)) knob->offset.x = centre - knob->rect.w / 2 - knob->rect.x;
+  for (SceneObject* c : slider->children)
+    if (c->fill) c->rect.w = std::max(0.f, centre - c->offset.x - c->rect.x);
   scene_->Touch();
 }
 
 void Runtime::Slide(SceneObject* slider, float x) {
-  Rect r = scene_->WorldRect(slider);
-  float t = std::clamp((x - r.x) / r.w, 0.f, 1.f);
+  auto [from, to] = KnobTravel(slider);
+  float local = x - scene_->WorldPosition(slider).x;
+  float t = to > from ? std::clamp((local - from) / (to - from), 0.f, 1.f) : 0.f;
   float value = slider->sliderMin + t * (slider->sliderMax - slider->sliderMin);
   if (value == slider->sliderValue) return;
   slider->sliderValue = value;

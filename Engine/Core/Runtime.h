@@ -26,8 +26,6 @@ class Runtime {
 
   // Parses and builds the scene file; the file's stem is the scene's name for OpenScene.
   bool Load(const std::string& sceneFile, LoadReport* report);
-  // Warnings about the layout of controls (too small, overlapping) of the loaded scene.
-  std::vector<std::string> CheckLayout() const;
 
   // Advances the clock by dt seconds: due steps (in order), start hooks, per-frame hooks,
   // music, then a scene change asked for during the frame.

@@ -52,6 +52,26 @@ struct LoadReport {
 //   include FILE                  the lines of FILE here, at this indentation
 //   Name key=value flag ...       an object
 //   | key=value ...               more attributes of the object above
+// Object attributes (read when the scene is built):
+//   at=X,Y[,Z]  size=W,H  rect=X,Y,W,H   position in the parent, and the object's rectangle
+//   hidden                                not shown at start
+//   picture=FILE | glyph:TEXT  color=#RRGGBB[AA]
+//   text="..." font=SIZE textcolor=#RRGGBB align=left|center|right
+//                                         a text, wrapped to the box and centred in its height
+//   tap=Class.Method;...  back  slider=MIN,MAX,VALUE  drag=Class.Method  ontap=Class.Method
+//   backexits                             while it is the top-most full-screen cover and no back
+//                                         control is on screen, the back button leaves the app
+//   say="LINE"  notice                    see below
+//   block                                 a cover: swallows every tap on its rectangle
+//   mask  strip  opaque  music=CLIP
+//   covering                              its controls are meant to lie over others (a live lock
+//                                         over its inert twin): the layout check lets them
+//   inset=N | inset=X,Y                   a panel whose picture has an inner frame N units (X from
+//                                         the left and right, Y from the bottom and top) inside
+//                                         its rectangle: every control and text drawn on it
+//                                         (after it, under its parent, overlapping it) must lie
+//                                         inside that frame, or the layout check says so
+//   behaviour=Class,...  field.F=NAME  clip.F=CLIP  pic.F=FILE  list.F=A,B,...  set.F=VALUE
 //
 // A place that is not ready yet can still answer a tap: `say="LINE"` on a control, and one
 // object marked `notice` in the scene (a hidden text object, no control, drawn over the view):

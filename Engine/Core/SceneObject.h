@@ -73,12 +73,19 @@ struct SceneObject {
   bool covering = false; // its controls are meant to lie over others (a live lock over its twin)
   bool notice = false;   // the strip that shows a control's `say` line (Notice.h)
   std::string say;       // shown in the notice strip when a tap on this control changed nothing
+  // A panel: its picture has an inner frame insetX from its left and right edges and insetY
+  // from its bottom and top; what lies on the panel belongs inside it.
+  bool framed = false;
+  float insetX = 0, insetY = 0;
   std::vector<Binding> bindings;
 
   // A slider: dragging along its rectangle sets a value between min and max, moves its knob
-  // (its first child) and calls its bindings' value methods with the new value.
+  // (the child marked `knob`, else its first child) so that the knob stays inside the slider's
+  // rectangle, stretches its level bars (children marked `fill`) from their left edge to the
+  // knob's centre, and calls its bindings' value methods with the new value.
   bool slider = false;
   float sliderMin = 0, sliderMax = 1, sliderValue = 0;
+  bool knob = false, fill = false;
 
   std::string music;  // clip name of a loop that plays while this object is shown
 
