@@ -106,6 +106,19 @@ TEST(RasterStore, DamagedFilesAreRasterisedAgain) {
   }
 }
 
+TEST(RasterStore, APictureBeingWrittenIsNotTakenForOneLeftByAClosedGame) {
+  TempDir dir;
+  std::string folder = dir.File("cache");
+  std::filesystem::create_directories(folder);
+  const std::string fresh = folder + "/0000000000000001.rgba.part-1", old = folder + "/0000000000000002.rgba.part-2";
+  std::ofstream(fresh) << "being written";
+  std::ofstream(old) << "left behind";
+  std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  { eng::RasterStore store(folder); }  // its worker looks through the folder before it stops
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_FALSE(std::filesystem::exists(old));
+}
+
 TEST(RasterStore, AFolderThatCannotBeWrittenStillDraws) {
   TempDir dir;
   std::string svg = dir.File("pic.svg");

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -286,9 +287,13 @@ void RasterStore::KeepWithinLimit() const {
   std::error_code ec;
   std::vector<std::pair<fs::file_time_type, fs::path>> files;
   std::uintmax_t total = 0;
+  // A part file is one being written (by this game's own thread at this moment, or another game
+  // sharing the folder) unless it has not been touched for a while: then a game was closed
+  // mid-write and left it.
+  const auto abandoned = fs::file_time_type::clock::now() - std::chrono::minutes(1);
   for (const auto& e : fs::directory_iterator(folder_, ec)) {
     if (e.path().string().find(".part-") != std::string::npos) {
-      fs::remove(e.path(), ec);  // left by a game that was closed mid-write
+      if (e.last_write_time(ec) < abandoned) fs::remove(e.path(), ec);
       continue;
     }
     if (e.path().extension() != ".rgba") continue;
