@@ -62,8 +62,9 @@ TEST_F(Window, ARewardedAdTappedAfterTheWindowSleptRunsItsWholeCountdown) {
   TestGame showing(eng::ProgressStore::InMemory(), TestGame::AdsFill(0.5));  // where the ad's close control is
   showing.ContinueWith({});
   showing.Play("wait 1\ntap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown AdClose\n");
-  std::string moves = Click(scene_, "TitleContinue") + "sleep 5\n" + Click(scene_, "MenuButton") + "sleep 0.5\n" +
-                      Click(scene_, "MenuHintButton") + "sleep 6\n" + Click(scene_, "HintAWatch") + "sleep 1.5\n" +
+  // The waits leave room for a slow machine: the window has long gone to sleep before the tap.
+  std::string moves = Click(scene_, "TitleContinue") + "sleep 7\n" + Click(scene_, "MenuButton") + "sleep 1\n" +
+                      Click(scene_, "MenuHintButton") + "sleep 8\n" + Click(scene_, "HintAWatch") + "sleep 1.5\n" +
                       Click(showing, "AdClose") + "sleep 1\n";
   int code = 0;
   std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3") + " --set ads.rewarded.load_delay=0.5", moves, &code);
