@@ -8,12 +8,15 @@
 
 #include "Behaviours.h"
 #include "Item.h"
+#include "ItemHints.h"
 #include "Log.h"
 #include "ProgressStore.h"
 #include "RecordingAudio.h"
 #include "Runtime.h"
 #include "ScriptRunner.h"
 #include "SdlPainter.h"
+#include "SdlTextMeasure.h"
+#include "TextLayout.h"
 
 namespace {
 
@@ -190,5 +193,18 @@ void BM_SaveToDisk(benchmark::State& state) {
 BENCHMARK(BM_SaveToDisk)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The longest hint laid out in the hint panel with the game's font: its break opportunities
+// found and the line ends chosen (the painter does this once per text and keeps the picture).
+void BM_WrapLongestHint(benchmark::State& state) {
+  Game g;
+  const eng::SceneObject* box = g.rt->InstancesOf("Item").front()->FieldObject("text");
+  eng::SdlTextMeasure measure(OffscreenPainter::FindGameFont());
+  std::string longest;
+  for (const HintRow& row : HintRows())
+    if (std::string(row.hint).size() > longest.size()) longest = row.hint;
+  for (auto _ : state) benchmark::DoNotOptimize(eng::WrapText(longest, box->rect.w, box->fontSize, measure));
+}
+BENCHMARK(BM_WrapLongestHint)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
