@@ -1,0 +1,38 @@
+#pragma once
+// The game as the browser page drives it: the page's host (street.js) calls these through the
+// wasm module. Times are the page's clock in seconds (performance.now() / 1000); positions are
+// logical units with the origin at the bottom left (1080 x 1920).
+extern "C" {
+
+// Loads the scene and opens the store; `settings` holds KEY=VALUE lines (the window's --set
+// names). 0 when the game runs; otherwise street_error() says why.
+int street_start(const char* settings, double now);
+const char* street_error();
+
+// How long the page may wait from `now` before its next turn (a negative value: until input).
+double street_wait(double now);
+// One turn of the loop at `now`: 1 when the picture changed and must be painted again.
+int street_turn(double now);
+
+// Input, each bringing the clock to `now` first. kind: 0 down, 1 move, 2 up.
+void street_pointer(int kind, float x, float y, double now);
+// The back button or gesture: 0 nothing to go back to, 1 went back, 2 the app is to be left.
+int street_back(double now);
+void street_pause(int paused, double now);
+
+// What to paint now, as JSON: an array of draw items (DrawList.h) with y growing downwards
+// (screen order for a canvas): {"k":"fill|pic|glyph|text|canvas|push|pop", "x","y","w","h", ...}.
+const char* street_draw_list();
+// The pixels (RGBA, top row first) of canvas `id`, and how often any canvas changed.
+const unsigned char* street_canvas_pixels(unsigned long id, int* width, int* height);
+
+// Committed saves so far: when it grows, the page copies the store's file to IndexedDB.
+unsigned long street_saves();
+// The store's file in the module's file system (for the copy to and from IndexedDB).
+const char* street_store_path();
+
+// Plays a script of the headless runner's language against the game; 0 when every line passed.
+// street_trace() holds what the runner printed, street_error() the failing line.
+int street_run_script(const char* script, int paceWindow);
+const char* street_trace();
+}
