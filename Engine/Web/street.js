@@ -1,0 +1,545 @@
+// The page's host for the game's wasm module: it starts the game, paints the draw list on a
+// canvas, feeds it pointer, back and visibility events, sleeps when nothing is due, and keeps
+// the store's file in IndexedDB across reloads.
+//
+// The module's draw list is JSON, y growing downwards in logical units (1080 x 1920):
+//   {"k":"fill",   x,y,w,h, c:[r,g,b,a]}
+//   {"k":"pic",    x,y,w,h, pic:"pictures/a.svg", c:[r,g,b,a]}     c tints (multiplies) it
+//   {"k":"glyph",  x,y,w,h, lines:["7"], size, c, bg:[r,g,b,a]}   bg: the fill under it, if any
+//   {"k":"text",   x,y,w,h, lines:[...], size, lh, align:"left|centre|right", c}
+//   {"k":"canvas", x,y,w,h, id}
+//   {"k":"push",   x,y,w,h} / {"k":"pop"}                           clip rectangles, nested
+
+export const LOGICAL_WIDTH = 1080;
+export const LOGICAL_HEIGHT = 1920;
+const FONT_FAMILY = '"Noto Sans CJK JP", "Noto Sans JP", sans-serif';
+const DB_NAME = 'street';
+const DB_FILES = 'files';
+const STORE_KEY = 'progress';
+
+// --- the module's C interface ------------------------------------------------------------
+
+function bindApi(module) {
+  const c = (name, ret, args) => module.cwrap(name, ret, args);
+  const pixelsOf = c('street_canvas_pixels', 'number', ['number', 'number', 'number']);
+  return {
+    start: c('street_start', 'number', ['string', 'number']),
+    error: c('street_error', 'string', []),
+    wait: c('street_wait', 'number', ['number']),
+    turn: c('street_turn', 'number', ['number']),
+    pointer: c('street_pointer', null, ['number', 'number', 'number', 'number']),
+    back: c('street_back', 'number', ['number']),
+    pause: c('street_pause', null, ['number', 'number']),
+    drawList: c('street_draw_list', 'string', []),
+    saves: c('street_saves', 'number', []),
+    storePath: c('street_store_path', 'string', []),
+    canvasPixels(id) {
+      const out = module._malloc(8);
+      try {
+        const at = pixelsOf(id, out, out + 4);
+        const width = module.HEAP32[out >> 2], height = module.HEAP32[(out >> 2) + 1];
+        if (!at || width <= 0 || height <= 0) return null;
+        return { width, height, rgba: module.HEAPU8.subarray(at, at + width * height * 4) };
+      } finally {
+        module._free(out);
+      }
+    },
+  };
+}
+
+// Loads the module's glue script: an ES module exporting its factory, or a classic script that
+// defines the factory `createStreetModule` (or a ready `Module`) on the window.
+async function loadModule(url, options) {
+  const source = await (await fetch(url)).text();
+  if (/\bexport\s+default\b/.test(source)) {
+    const factory = (await import(new URL(url, location.href).href)).default;
+    return factory(options);
+  }
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = url;
+    script.onerror = () => reject(new Error(`cannot load the game module ${url}`));
+    if (!/createStreetModule/.test(source)) {
+      window.Module = { ...options, onRuntimeInitialized() { resolve(window.Module); } };
+    } else {
+      script.onload = () => window.createStreetModule(options).then(resolve, reject);
+    }
+    document.head.appendChild(script);
+  });
+}
+
+// --- the store's copy in IndexedDB --------------------------------------------------------
+
+function openDb() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(DB_NAME, 1);
+    request.onupgradeneeded = () => request.result.createObjectStore(DB_FILES);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function dbRequest(db, mode, act) {
+  return new Promise((resolve, reject) => {
+    const tx = db.transaction(DB_FILES, mode);
+    const request = act(tx.objectStore(DB_FILES));
+    tx.oncomplete = () => resolve(request.result);
+    tx.onerror = tx.onabort = () => reject(tx.error);
+  });
+}
+
+// The store is SQLite: what a commit wrote may still sit in the write-ahead log beside the
+// file, so the file and its log are copied together, and restored together.
+const LOG_SUFFIX = '-wal';
+
+function readIfThere(FS, path) {
+  try {
+    return FS.readFile(path);
+  } catch {
+    return null;
+  }
+}
+
+function dirOf(path) {
+  return path.slice(0, path.lastIndexOf('/')) || '/';
+}
+
+// --- the painter ---------------------------------------------------------------------------
+
+const ALIGN = { left: 'left', centre: 'center', center: 'center', right: 'right' };
+
+function css(color, fallback = [255, 255, 255, 255]) {
+  const [r, g, b, a] = color || fallback;
+  return `rgba(${r},${g},${b},${a / 255})`;
+}
+
+function isWhite(color) {
+  return !color || (color[0] === 255 && color[1] === 255 && color[2] === 255);
+}
+
+// Each picture is rasterised by the browser once per drawn pixel size and tint, and kept
+// while it fits the budget (least recently drawn ones go first).
+class PictureCache {
+  constructor(baseUrl, onArrival) {
+    this.baseUrl = baseUrl;
+    this.onArrival = onArrival;
+    this.images = new Map(); // file -> {image, ready, failed}
+    this.rasters = new Map(); // key -> canvas, in order of last use
+    this.pixels = 0;
+    this.budget = 0;
+    this.rasterised = 0;
+  }
+
+  image(file) {
+    let entry = this.images.get(file);
+    if (!entry) {
+      entry = { image: new Image(), ready: false, failed: false };
+      entry.image.onload = () => {
+        entry.ready = true;
+        this.onArrival();
+      };
+      entry.image.onerror = () => {
+        entry.failed = true;
+        console.warn(`picture ${this.baseUrl}${file} could not be loaded`);
+      };
+      entry.image.src = this.baseUrl + file;
+      this.images.set(file, entry);
+    }
+    return entry;
+  }
+
+  // The picture at `width` x `height` device pixels tinted by rgb, or null until it arrived.
+  raster(file, width, height, color) {
+    const tint = isWhite(color) ? '' : color.slice(0, 3).join(',');
+    const key = `${file}@${width}x${height}${tint && '*' + tint}`;
+    const kept = this.rasters.get(key);
+    if (kept) {
+      this.rasters.delete(key);
+      this.rasters.set(key, kept);
+      return kept;
+    }
+    const entry = this.image(file);
+    if (!entry.ready) return null;
+    const raster = document.createElement('canvas');
+    raster.width = width;
+    raster.height = height;
+    const g = raster.getContext('2d');
+    g.drawImage(entry.image, 0, 0, width, height);
+    if (tint) {
+      g.globalCompositeOperation = 'multiply';
+      g.fillStyle = `rgb(${tint})`;
+      g.fillRect(0, 0, width, height);
+      g.globalCompositeOperation = 'destination-in';
+      g.drawImage(entry.image, 0, 0, width, height);
+    }
+    this.rasters.set(key, raster);
+    this.pixels += width * height;
+    this.rasterised++;
+    for (const [oldKey, old] of this.rasters) {
+      if (this.pixels <= this.budget || oldKey === key) break;
+      this.pixels -= old.width * old.height;
+      this.rasters.delete(oldKey);
+    }
+    return raster;
+  }
+
+  // Pictures asked for that have neither arrived nor failed.
+  get loading() {
+    let n = 0;
+    for (const entry of this.images.values()) if (!entry.ready && !entry.failed) n++;
+    return n;
+  }
+}
+
+class Painter {
+  constructor(canvas, pictures, api) {
+    this.canvas = canvas;
+    this.g = canvas.getContext('2d');
+    this.pictures = pictures;
+    this.api = api;
+    this.canvasRasters = new Map(); // canvas id -> offscreen canvas
+    this.layout();
+  }
+
+  // Fits the logical screen into the canvas, centred (letterbox); the page's style keeps the
+  // canvas inside the screen's safe area.
+  layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = this.canvas.getBoundingClientRect();
+    const width = Math.max(1, box.width), height = Math.max(1, box.height);
+    this.scale = Math.min(width / LOGICAL_WIDTH, height / LOGICAL_HEIGHT);
+    this.left = (width - LOGICAL_WIDTH * this.scale) / 2;
+    this.top = (height - LOGICAL_HEIGHT * this.scale) / 2;
+    this.box = box;
+    this.ratio = ratio;
+    this.canvas.width = Math.round(box.width * ratio);
+    this.canvas.height = Math.round(box.height * ratio);
+    // One logical unit in device pixels; pictures go through at whole device pixels.
+    this.unit = this.scale * ratio;
+    this.pictures.budget = 24 * LOGICAL_WIDTH * LOGICAL_HEIGHT * this.unit * this.unit;
+  }
+
+  // The logical point (origin bottom-left) under a client position, or null off the screen.
+  toLogical(clientX, clientY) {
+    const x = (clientX - this.box.left - this.left) / this.scale;
+    const y = LOGICAL_HEIGHT - (clientY - this.box.top - this.top) / this.scale;
+    const inside = x >= 0 && x < LOGICAL_WIDTH && y >= 0 && y < LOGICAL_HEIGHT;
+    return { x, y, inside };
+  }
+
+  paint(items) {
+    const g = this.g;
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.fillStyle = '#000';
+    g.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    const u = this.unit;
+    g.setTransform(u, 0, 0, u, this.left * this.ratio, this.top * this.ratio);
+    g.save();
+    g.beginPath();
+    g.rect(0, 0, LOGICAL_WIDTH, LOGICAL_HEIGHT);
+    g.clip();
+    for (const item of items) this.draw(item);
+    g.restore();
+  }
+
+  draw(item) {
+    const g = this.g;
+    const { x, y, w, h } = item;
+    switch (item.k) {
+      case 'fill':
+        g.fillStyle = css(item.c);
+        g.fillRect(x, y, w, h);
+        break;
+      case 'pic': {
+        // Whole device pixels, so the raster lands on the pixel grid as drawn.
+        const px = Math.max(1, Math.round(w * this.unit)), py = Math.max(1, Math.round(h * this.unit));
+        const raster = this.pictures.raster(item.pic, px, py, item.c);
+        if (!raster) break;
+        g.globalAlpha = item.c ? item.c[3] / 255 : 1;
+        g.drawImage(raster, x, y, w, h);
+        g.globalAlpha = 1;
+        break;
+      }
+      case 'glyph':
+        if (item.bg) {
+          g.fillStyle = css(item.bg);
+          g.fillRect(x, y, w, h);
+        }
+        this.lines(item, item.size || h * 0.62, 0, 'centre');
+        break;
+      case 'text':
+        this.lines(item, item.size, item.lh, item.align);
+        break;
+      case 'canvas': {
+        const pixels = this.api.canvasPixels(item.id);
+        if (!pixels) break;
+        let raster = this.canvasRasters.get(item.id);
+        if (!raster || raster.width !== pixels.width || raster.height !== pixels.height) {
+          raster = document.createElement('canvas');
+          raster.width = pixels.width;
+          raster.height = pixels.height;
+          this.canvasRasters.set(item.id, raster);
+        }
+        const copy = new ImageData(new Uint8ClampedArray(pixels.rgba), pixels.width, pixels.height);
+        raster.getContext('2d').putImageData(copy, 0, 0);
+        g.drawImage(raster, x, y, w, h);
+        break;
+      }
+      case 'push':
+        g.save();
+        g.beginPath();
+        g.rect(x, y, w, h);
+        g.clip();
+        break;
+      case 'pop':
+        g.restore();
+        break;
+      default:
+        console.warn(`draw list: unknown item ${JSON.stringify(item)}`);
+    }
+  }
+
+  // The lines as the game wrapped them, one below the other, the block centred in the height.
+  lines(item, size, lineHeight, align) {
+    const g = this.g;
+    const lines = item.lines || [];
+    const step = lineHeight || size * 1.448;
+    g.font = `${size}px ${FONT_FAMILY}`;
+    g.fillStyle = css(item.c, [0, 0, 0, 255]);
+    g.textAlign = ALIGN[align] || 'center';
+    g.textBaseline = 'middle';
+    const x = g.textAlign === 'left' ? item.x : g.textAlign === 'right' ? item.x + item.w : item.x + item.w / 2;
+    let middle = item.y + (item.h - step * lines.length) / 2 + step / 2;
+    for (const line of lines) {
+      g.fillText(line, x, middle);
+      middle += step;
+    }
+  }
+}
+
+// --- the game on the page ------------------------------------------------------------------
+
+// Settings from `?set=KEY=VALUE&set=...`, as the window's --set lines.
+export function settingsFromQuery(search) {
+  return new URLSearchParams(search).getAll('set').filter((s) => s.includes('=')).join('\n');
+}
+
+export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
+  const stats = { turns: 0, paints: 0, copies: 0, state: 'loading', message: '' };
+  window.street = stats;
+  const say = (text) => {
+    stats.message = text;
+    notice.textContent = text;
+    notice.hidden = false;
+  };
+  const fail = (why) => {
+    stats.state = 'failed';
+    console.error(why);
+    say(`ゲームを始められませんでした: ${why}`);
+  };
+
+  let module;
+  try {
+    module = await loadModule(moduleUrl, {
+      locateFile: (file) => new URL(file, new URL(moduleUrl, location.href)).href,
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+    });
+  } catch (e) {
+    fail(e.message);
+    return;
+  }
+  const api = bindApi(module);
+  const FS = module.FS;
+  const storePath = api.storePath();
+  const db = await openDb();
+
+  // Restore the store's file before the game opens it.
+  const record = await dbRequest(db, 'readonly', (s) => s.get(STORE_KEY));
+  FS.mkdirTree(dirOf(storePath));
+  if (record !== undefined) {
+    if (record && record.file instanceof Uint8Array) {
+      FS.writeFile(storePath, record.file);
+      if (record.log instanceof Uint8Array) FS.writeFile(storePath + LOG_SUFFIX, record.log);
+    } else {
+      // Not even a copy of a file: keep it for a look, as a damaged file is kept.
+      await setAside(`${STORE_KEY}.damaged-${stamp()}`, record);
+    }
+  }
+
+  // Keeps a damaged copy under its own key, and drops it as the copy of the progress.
+  async function setAside(key, value) {
+    await dbRequest(db, 'readwrite', (s) => {
+      s.delete(STORE_KEY);
+      return s.put(value, key);
+    });
+    say('保存データが壊れていたため、別の名前で残して新しく始めました。');
+    console.warn(`the saved progress was damaged; kept it in IndexedDB as ${key}`);
+  }
+
+  // Copies go one after the other, so an older copy never lands after a newer one.
+  let copying = Promise.resolve();
+  let copiedSaves = 0;
+  const copyStore = () => {
+    const file = readIfThere(FS, storePath);
+    if (!file) return copying;
+    const value = { file, log: readIfThere(FS, storePath + LOG_SUFFIX), copied: Date.now() };
+    copying = copying
+      .then(() => dbRequest(db, 'readwrite', (s) => s.put(value, STORE_KEY)))
+      .then(() => stats.copies++, (e) => console.error(`the progress could not be copied: ${e}`));
+    return copying;
+  };
+  const copyIfSaved = () => {
+    const saves = api.saves();
+    if (saves !== copiedSaves) {
+      copiedSaves = saves;
+      copyStore();
+    }
+  };
+  stats.flush = () => copying;
+
+  const now = () => performance.now() / 1000;
+  if (api.start(settingsFromQuery(location.search), now()) !== 0) {
+    fail(api.error());
+    return;
+  }
+  // A damaged file was moved aside by the store: keep its bytes in IndexedDB, off the module.
+  const dir = dirOf(storePath), base = storePath.slice(dir.length + 1);
+  for (const name of FS.readdir(dir)) {
+    if (!name.startsWith(`${base}.damaged-`) || name.endsWith(LOG_SUFFIX)) continue;
+    const path = `${dir}/${name}`;
+    await setAside(`${STORE_KEY}.damaged-${stamp()}`, { file: FS.readFile(path), log: readIfThere(FS, path + LOG_SUFFIX) });
+    FS.unlink(path);
+    if (readIfThere(FS, path + LOG_SUFFIX)) FS.unlink(path + LOG_SUFFIX);
+    copiedSaves = -1;
+  }
+  copyIfSaved();
+
+  const pictures = new PictureCache(sceneUrl, () => repaint());
+  const painter = new Painter(canvas, pictures, api);
+  stats.pictures = pictures;
+  let items = [], listed = false;
+  let dirty = true; // the canvas does not show the current list
+
+  // The loop: one animation frame when something is due now, a timer when it is due later,
+  // nothing at all when only input can change the picture.
+  let frame = 0, timer = 0, paused = document.hidden;
+  function request() {
+    if (paused || frame) return;
+    clearTimeout(timer);
+    timer = 0;
+    frame = requestAnimationFrame(turn);
+  }
+  function schedule() {
+    if (paused || frame) return;
+    clearTimeout(timer);
+    timer = 0;
+    const wait = api.wait(now());
+    if (dirty || wait === 0) request();
+    else if (wait > 0) timer = setTimeout(request, wait * 1000);
+  }
+  function turn() {
+    frame = 0;
+    stats.turns++;
+    if (api.turn(now()) || !listed) {
+      listed = true;
+      items = JSON.parse(api.drawList());
+      dirty = true;
+    }
+    if (dirty) {
+      dirty = false;
+      painter.paint(items);
+      stats.paints++;
+    }
+    copyIfSaved();
+    stats.state = 'running';
+    stats.idle = !pictures.loading && api.wait(now()) < 0;
+    schedule();
+  }
+  const repaint = () => {
+    dirty = true;
+    request();
+  };
+
+  // Pointer and touch: one finger (or the mouse) at a time, in logical units.
+  let finger = null;
+  const onPointer = (kind) => (e) => {
+    if (kind === 0) {
+      if (finger !== null || !e.isPrimary) return;
+      const at = painter.toLogical(e.clientX, e.clientY);
+      if (!at.inside) return;
+      finger = e.pointerId;
+      canvas.setPointerCapture?.(e.pointerId);
+      api.pointer(0, at.x, at.y, now());
+    } else {
+      if (e.pointerId !== finger) return;
+      const at = painter.toLogical(e.clientX, e.clientY);
+      const x = Math.min(Math.max(at.x, 0), LOGICAL_WIDTH - 1), y = Math.min(Math.max(at.y, 0), LOGICAL_HEIGHT - 1);
+      api.pointer(kind, x, y, now());
+      if (kind === 2) finger = null;
+    }
+    e.preventDefault();
+    copyIfSaved();
+    schedule();
+  };
+  canvas.addEventListener('pointerdown', onPointer(0));
+  canvas.addEventListener('pointermove', onPointer(1));
+  canvas.addEventListener('pointerup', onPointer(2));
+  canvas.addEventListener('pointercancel', onPointer(2));
+
+  // Back: Escape, or the browser's back gesture, which pops the entry the page pushed.
+  history.replaceState({ street: 'outside' }, '');
+  history.pushState({ street: 'game' }, '');
+  const back = (fromHistory) => {
+    const result = api.back(now());
+    copyIfSaved();
+    schedule();
+    if (result === 2) {
+      stats.state = 'left';
+      // Leave for real: past the page's own entry to whatever came before it.
+      history.go(fromHistory ? -1 : -2);
+    } else if (fromHistory) {
+      history.pushState({ street: 'game' }, '');
+    }
+    return result;
+  };
+  window.addEventListener('popstate', (e) => {
+    if (stats.state === 'left' || (e.state && e.state.street === 'game')) return;
+    back(true);
+  });
+  window.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    back(false);
+  });
+
+  // Hidden: the game pauses and its store is copied; shown again: it carries on.
+  const setPaused = (hidden) => {
+    if (hidden === paused) return;
+    paused = hidden;
+    api.pause(hidden ? 1 : 0, now());
+    if (hidden) {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+      frame = timer = 0;
+      copyStore();
+    } else {
+      repaint();
+    }
+  };
+  document.addEventListener('visibilitychange', () => setPaused(document.hidden));
+  window.addEventListener('pagehide', () => setPaused(true));
+  window.addEventListener('pageshow', (e) => e.persisted && setPaused(document.hidden));
+
+  window.addEventListener('resize', () => {
+    painter.layout();
+    repaint();
+  });
+
+  if (paused) api.pause(1, now());
+  request();
+}
+
+function stamp() {
+  return new Date().toISOString().replace(/[:.]/g, '-');
+}
