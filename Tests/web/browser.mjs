@@ -1,29 +1,24 @@
 // Serves the page on 127.0.0.1 and opens it in Debian's chromium through playwright-core.
-// The page's folder: Engine/Web at the top, the game module under module/, the scene's
-// files under scene/. STREET_MODULE=fake (or no built module) puts the stand-in module and its
-// scene there instead.
+// The page's folder, as tools/street web lays it out: the page (Engine/Web), the game module
+// (build/web: street.js, .wasm, .data) and the scene's pictures side by side. With
+// `{ fake: true }` the stand-in module (fake-module.js) and its scene take their places.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { join, extname, normalize, dirname } from 'node:path';
+import { join, extname, normalize, dirname, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..'));
-const builtModule = join(root, 'build', 'web');
-export const fake = process.env.STREET_MODULE === 'fake' || !existsSync(join(builtModule, 'street.js'));
+const builtModule = process.env.STREET_MODULE_DIR || join(root, 'build', 'web');
+export const moduleBuilt = existsSync(join(builtModule, 'street.wasm'));
 
-const mounts = fake
-  ? [
-      ['/module/street.js', join(root, 'Tests/web/fake-module.js')],
-      ['/scene/', join(root, 'Tests/web/fake-scene/')],
-      ['/', join(root, 'Engine/Web/')],
-    ]
-  : [
-      ['/module/', builtModule + '/'],
-      ['/scene/', join(root, 'Assets/Scenes/Street/')],
-      ['/', join(root, 'Engine/Web/')],
-    ];
+function folders(fake) {
+  const page = join(root, 'Engine', 'Web');
+  return fake
+    ? { files: { '/street.js': join(root, 'Tests/web/fake-module.js') }, dirs: [page, join(root, 'Tests/web/fake-scene')] }
+    : { files: {}, dirs: [page, builtModule, join(root, 'Assets/Scenes/Street')] };
+}
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
@@ -32,24 +27,22 @@ const types = {
   '.woff2': 'font/woff2',
 };
 
-async function fileFor(urlPath) {
-  for (const [prefix, target] of mounts) {
-    if (urlPath === prefix && !prefix.endsWith('/')) return target;
-    if (prefix.endsWith('/') && urlPath.startsWith(prefix)) {
-      const file = normalize(join(target, urlPath.slice(prefix.length) || 'index.html'));
-      if (!file.startsWith(target)) return null;
-      try {
-        if ((await stat(file)).isFile()) return file;
-      } catch {}
-      return null;
-    }
+async function fileFor({ files, dirs }, urlPath) {
+  if (files[urlPath]) return files[urlPath];
+  for (const dir of dirs) {
+    const file = normalize(join(dir, urlPath === '/' ? 'index.html' : urlPath));
+    if (!file.startsWith(dir + sep)) return null;
+    try {
+      if ((await stat(file)).isFile()) return file;
+    } catch {}
   }
   return null;
 }
 
-export async function serve() {
+export async function serve({ fake = false } = {}) {
+  const layout = folders(fake);
   const server = createServer(async (req, res) => {
-    const file = await fileFor(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    const file = await fileFor(layout, decodeURIComponent(new URL(req.url, 'http://x').pathname));
     if (!file) {
       res.writeHead(404).end();
       return;

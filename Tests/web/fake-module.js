@@ -120,7 +120,7 @@ export default async function createStreetModule() {
     street_draw_list() {
       const items = [
         { k: 'fill', x: 0, y: 0, w: 1080, h: 1920, c: [240, 230, 210, 255] },
-        { k: 'pic', ...flipped(BUTTON), pic: 'button.svg', c: game.flashUntil >= 0 ? [255, 200, 200, 255] : [255, 255, 255, 255] },
+        { k: 'pic', ...flipped(BUTTON), src: 'button.svg', c: game.flashUntil >= 0 ? [255, 200, 200, 255] : [255, 255, 255, 255] },
         { k: 'text', ...flipped(BUTTON), lines: [`タップ ${game.taps}`], size: 72, lh: 104, align: 'centre', c: [43, 33, 24, 255] },
       ];
       if (game.noteUntil >= 0) items.push({ k: 'text', x: 0, y: 1100, w: 1080, h: 100, lines: ['かぞえた'], size: 56, lh: 80, align: 'centre', c: [43, 33, 24, 255] });
@@ -135,6 +135,8 @@ export default async function createStreetModule() {
     street_canvas_pixels: () => 0,
     street_saves: () => game.saves,
     street_store_path: () => STORE,
+    street_run_script: () => 1,
+    street_trace: () => '',
   };
 
   return {

@@ -7,8 +7,7 @@ import { serve, launch, open, settled, clientPoint, tapAt, phone } from './brows
 const BUTTON_CENTRE = [540, 960];
 let server, browser;
 before(async () => {
-  process.env.STREET_MODULE = 'fake';
-  server = await serve();
+  server = await serve({ fake: true });
   browser = await launch();
 });
 after(async () => {

@@ -2,13 +2,14 @@
 // canvas, feeds it pointer, back and visibility events, sleeps when nothing is due, and keeps
 // the store's file in IndexedDB across reloads.
 //
-// The module's draw list is JSON, y growing downwards in logical units (1080 x 1920):
+// The module's draw list is JSON, in drawing order, rectangles in logical units (1080 x 1920)
+// with y growing downwards:
 //   {"k":"fill",   x,y,w,h, c:[r,g,b,a]}
-//   {"k":"pic",    x,y,w,h, pic:"pictures/a.svg", c:[r,g,b,a]}     c tints (multiplies) it
-//   {"k":"glyph",  x,y,w,h, lines:["7"], size, c, bg:[r,g,b,a]}   bg: the fill under it, if any
+//   {"k":"pic",    x,y,w,h, src:"pictures/a.svg", c:[r,g,b,a], opaque}   c tints (multiplies) it
+//   {"k":"glyph",  x,y,w,h, lines:["7"], size, tc:[r,g,b,a], c}         c: the fill under it
 //   {"k":"text",   x,y,w,h, lines:[...], size, lh, align:"left|centre|right", c}
-//   {"k":"canvas", x,y,w,h, id}
-//   {"k":"push",   x,y,w,h} / {"k":"pop"}                           clip rectangles, nested
+//   {"k":"canvas", x,y,w,h, id, v}                                       v: its pixels' version
+//   {"k":"push",   x,y,w,h} / {"k":"pop"}                                clip rectangles, nested
 
 export const LOGICAL_WIDTH = 1080;
 export const LOGICAL_HEIGHT = 1920;
@@ -33,6 +34,8 @@ function bindApi(module) {
     drawList: c('street_draw_list', 'string', []),
     saves: c('street_saves', 'number', []),
     storePath: c('street_store_path', 'string', []),
+    runScript: c('street_run_script', 'number', ['string', 'number']),
+    trace: c('street_trace', 'string', []),
     canvasPixels(id) {
       const out = module._malloc(8);
       try {
@@ -48,24 +51,22 @@ function bindApi(module) {
 }
 
 // Loads the module's glue script: an ES module exporting its factory, or a classic script that
-// defines the factory `createStreetModule` (or a ready `Module`) on the window.
-async function loadModule(url, options) {
+// defines the factory `factoryName` on the window.
+async function loadModule(url, factoryName, options) {
   const source = await (await fetch(url)).text();
   if (/\bexport\s+default\b/.test(source)) {
     const factory = (await import(new URL(url, location.href).href)).default;
     return factory(options);
   }
-  return new Promise((resolve, reject) => {
+  await new Promise((resolve, reject) => {
     const script = document.createElement('script');
     script.src = url;
+    script.onload = resolve;
     script.onerror = () => reject(new Error(`cannot load the game module ${url}`));
-    if (!/createStreetModule/.test(source)) {
-      window.Module = { ...options, onRuntimeInitialized() { resolve(window.Module); } };
-    } else {
-      script.onload = () => window.createStreetModule(options).then(resolve, reject);
-    }
     document.head.appendChild(script);
   });
+  if (typeof window[factoryName] !== 'function') throw new Error(`${url} defines no ${factoryName}`);
+  return window[factoryName](options);
 }
 
 // --- the store's copy in IndexedDB --------------------------------------------------------
@@ -120,7 +121,10 @@ function isWhite(color) {
 // Each picture is rasterised by the browser once per drawn pixel size and tint, and kept
 // while it fits the budget (least recently drawn ones go first).
 class PictureCache {
-  constructor(baseUrl, onArrival) {
+  // sceneFiles(file): the file's bytes when the module carries the scene, else null (fetched
+  // from baseUrl then).
+  constructor(sceneFiles, baseUrl, onArrival) {
+    this.sceneFiles = sceneFiles;
     this.baseUrl = baseUrl;
     this.onArrival = onArrival;
     this.images = new Map(); // file -> {image, ready, failed}
@@ -140,9 +144,10 @@ class PictureCache {
       };
       entry.image.onerror = () => {
         entry.failed = true;
-        console.warn(`picture ${this.baseUrl}${file} could not be loaded`);
+        console.error(`the picture ${file} could not be loaded`);
       };
-      entry.image.src = this.baseUrl + file;
+      const bytes = this.sceneFiles(file);
+      entry.image.src = bytes ? URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' })) : this.baseUrl + file;
       this.images.set(file, entry);
     }
     return entry;
@@ -253,7 +258,7 @@ class Painter {
       case 'pic': {
         // Whole device pixels, so the raster lands on the pixel grid as drawn.
         const px = Math.max(1, Math.round(w * this.unit)), py = Math.max(1, Math.round(h * this.unit));
-        const raster = this.pictures.raster(item.pic, px, py, item.c);
+        const raster = this.pictures.raster(item.src, px, py, item.c);
         if (!raster) break;
         g.globalAlpha = item.c ? item.c[3] / 255 : 1;
         g.drawImage(raster, x, y, w, h);
@@ -261,28 +266,31 @@ class Painter {
         break;
       }
       case 'glyph':
-        if (item.bg) {
-          g.fillStyle = css(item.bg);
+        if (item.c && item.c[3] > 0) {
+          g.fillStyle = css(item.c);
           g.fillRect(x, y, w, h);
         }
-        this.lines(item, item.size || h * 0.62, 0, 'centre');
+        this.lines(item, item.tc, item.size, 0, 'centre');
         break;
       case 'text':
-        this.lines(item, item.size, item.lh, item.align);
+        this.lines(item, item.c, item.size, item.lh, item.align);
         break;
       case 'canvas': {
-        const pixels = this.api.canvasPixels(item.id);
-        if (!pixels) break;
-        let raster = this.canvasRasters.get(item.id);
-        if (!raster || raster.width !== pixels.width || raster.height !== pixels.height) {
-          raster = document.createElement('canvas');
-          raster.width = pixels.width;
-          raster.height = pixels.height;
-          this.canvasRasters.set(item.id, raster);
+        let kept = this.canvasRasters.get(item.id);
+        if (!kept || kept.version !== item.v) {
+          const pixels = this.api.canvasPixels(item.id);
+          if (!pixels) break;
+          if (!kept || kept.raster.width !== pixels.width || kept.raster.height !== pixels.height) {
+            kept = { raster: document.createElement('canvas') };
+            kept.raster.width = pixels.width;
+            kept.raster.height = pixels.height;
+            this.canvasRasters.set(item.id, kept);
+          }
+          const copy = new ImageData(new Uint8ClampedArray(pixels.rgba), pixels.width, pixels.height);
+          kept.raster.getContext('2d').putImageData(copy, 0, 0);
+          kept.version = item.v;
         }
-        const copy = new ImageData(new Uint8ClampedArray(pixels.rgba), pixels.width, pixels.height);
-        raster.getContext('2d').putImageData(copy, 0, 0);
-        g.drawImage(raster, x, y, w, h);
+        g.drawImage(kept.raster, x, y, w, h);
         break;
       }
       case 'push':
@@ -300,12 +308,12 @@ class Painter {
   }
 
   // The lines as the game wrapped them, one below the other, the block centred in the height.
-  lines(item, size, lineHeight, align) {
+  lines(item, color, size, lineHeight, align) {
     const g = this.g;
     const lines = item.lines || [];
     const step = lineHeight || size * 1.448;
     g.font = `${size}px ${FONT_FAMILY}`;
-    g.fillStyle = css(item.c, [0, 0, 0, 255]);
+    g.fillStyle = css(color, [0, 0, 0, 255]);
     g.textAlign = ALIGN[align] || 'center';
     g.textBaseline = 'middle';
     const x = g.textAlign === 'left' ? item.x : g.textAlign === 'right' ? item.x + item.w : item.x + item.w / 2;
@@ -324,7 +332,7 @@ export function settingsFromQuery(search) {
   return new URLSearchParams(search).getAll('set').filter((s) => s.includes('=')).join('\n');
 }
 
-export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
+export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir, sceneUrl }) {
   const stats = { turns: 0, paints: 0, copies: 0, state: 'loading', message: '' };
   window.street = stats;
   const say = (text) => {
@@ -340,7 +348,7 @@ export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
 
   let module;
   try {
-    module = await loadModule(moduleUrl, {
+    module = await loadModule(moduleUrl, moduleFactory, {
       locateFile: (file) => new URL(file, new URL(moduleUrl, location.href)).href,
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
@@ -397,6 +405,12 @@ export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
     }
   };
   stats.flush = () => copying;
+  // For tests and for a look from the console: plays lines of the headless runner's script
+  // language against the running game (`expect shown TitleStart`).
+  stats.script = (text) => {
+    const passed = api.runScript(text, 1) === 0;
+    return { passed, trace: api.trace(), error: passed ? '' : api.error() };
+  };
 
   const now = () => performance.now() / 1000;
   if (api.start(settingsFromQuery(location.search), now()) !== 0) {
@@ -415,7 +429,7 @@ export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
   }
   copyIfSaved();
 
-  const pictures = new PictureCache(sceneUrl, () => repaint());
+  const pictures = new PictureCache((file) => readIfThere(FS, `${sceneDir}/${file}`), sceneUrl, () => repaint());
   const painter = new Painter(canvas, pictures, api);
   stats.pictures = pictures;
   let items = [], listed = false;
@@ -425,6 +439,7 @@ export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
   // nothing at all when only input can change the picture.
   let frame = 0, timer = 0, paused = document.hidden;
   function request() {
+    stats.idle = false;
     if (paused || frame) return;
     clearTimeout(timer);
     timer = 0;
@@ -437,6 +452,8 @@ export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
     const wait = api.wait(now());
     if (dirty || wait === 0) request();
     else if (wait > 0) timer = setTimeout(request, wait * 1000);
+    // Asleep until input, with every picture in: what tests wait for.
+    stats.idle = !frame && !timer && !pictures.loading;
   }
   function turn() {
     frame = 0;
@@ -444,6 +461,7 @@ export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
     if (api.turn(now()) || !listed) {
       listed = true;
       items = JSON.parse(api.drawList());
+      stats.items = items.length;
       dirty = true;
     }
     if (dirty) {
@@ -453,7 +471,6 @@ export async function boot({ canvas, notice, moduleUrl, sceneUrl }) {
     }
     copyIfSaved();
     stats.state = 'running';
-    stats.idle = !pictures.loading && api.wait(now()) < 0;
     schedule();
   }
   const repaint = () => {

@@ -1,0 +1,135 @@
+// The real game in the page, played by touch in chromium: the title's first paint, the
+// opening advanced by taps, the back gesture, the save across a reload and a fresh profile.
+// The game's state is read with the script language's `expect` lines (window.street.script).
+// Skipped until the module is built (build/web/street.wasm, or STREET_MODULE_DIR).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { serve, launch, open, settled, tapAt, phone, moduleBuilt } from './browser.mjs';
+
+const skip = !moduleBuilt && 'the game module is not built (tools/street web)';
+const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
+// Logical centres (origin bottom-left) of the controls the tests tap.
+const TITLE_START = [540, 690];
+const DIALOGUE = [540, 360];
+const FRONT_TO_BAKERY_STREET = [210, 1000];
+
+let server, browser, context, page, errors;
+before(async () => {
+  if (skip) return;
+  server = await serve();
+  browser = await launch();
+  context = await browser.newContext(phone);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const expectLines = (lines) => page.evaluate((text) => window.street.script(text), lines);
+async function until(lines, timeout = 20000) {
+  await page.waitForFunction((text) => window.street.script(text).passed, lines, { timeout, polling: 100 });
+}
+async function screenshot(name) {
+  if (!shots) return;
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: join(shots, name) });
+}
+// Distinct colours in a coarse sample of the canvas: a painted title has many, a blank one one.
+const colours = () =>
+  page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const seen = new Set();
+    for (let i = 0; i < data.length; i += 4 * 97) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    return seen.size;
+  });
+
+test('the title is painted first, with no console error', { skip }, async () => {
+  ({ page, errors } = await open(context, server.url));
+  assert.equal((await expectLines('expect shown TitleStart\nexpect stored doesHaveSaisyo absent')).error, '');
+  assert.ok((await page.evaluate(() => window.street.items)) > 0, 'the draw list has something to paint');
+  assert.ok((await colours()) > 8, 'the title is on the canvas');
+  await screenshot('title.png');
+  assert.deepEqual(errors, []);
+});
+
+test('the idle title makes no frames', { skip }, async () => {
+  await page.evaluate(() => {
+    window.frames = 0;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => (window.frames++, request(f));
+  });
+  const paints = await page.evaluate(() => window.street.paints);
+  await page.waitForTimeout(2000);
+  assert.deepEqual(await page.evaluate(() => [window.frames, window.street.paints]), [0, paints]);
+});
+
+test('the opening is advanced by touch taps into the town', { skip, timeout: 60000 }, async () => {
+  await tapAt(page, ...TITLE_START);
+  await until('expect shown SOne');
+  for (const next of ['STwo', 'SThree', 'SFour', 'SFive', 'SSix', 'SSeven']) {
+    await tapAt(page, ...DIALOGUE);
+    await until(`expect shown ${next}`);
+  }
+  await screenshot('opening.png');
+  await tapAt(page, ...DIALOGUE);
+  await until('expect view 1\nexpect stored doesHaveSaisyo true');
+  await settled(page);
+  await screenshot('street.png');
+  assert.deepEqual(errors, []);
+});
+
+test('the back gesture goes back a view', { skip }, async () => {
+  await tapAt(page, ...FRONT_TO_BAKERY_STREET);
+  await until('expect shown FrontDown');
+  await page.goBack();
+  await until('expect view 1\nexpect hidden FrontDown');
+  assert.equal(new URL(page.url()).pathname, '/', 'the page stays');
+});
+
+test('a reload keeps the save; a fresh profile starts empty', { skip }, async () => {
+  await page.evaluate(() => window.street.flush());
+  await page.reload();
+  await settled(page);
+  assert.equal(await page.evaluate(() => window.street.state + ' ' + window.street.message), 'running ');
+  assert.equal((await expectLines('expect stored doesHaveSaisyo true')).error, '');
+  const fresh = await browser.newContext(phone);
+  const other = await open(fresh, server.url);
+  page = other.page;
+  assert.equal((await expectLines('expect shown TitleStart\nexpect stored doesHaveSaisyo absent')).error, '');
+  await fresh.close();
+});
+
+test('a damaged copy in IndexedDB is set aside with a message and the game starts empty', { skip }, async () => {
+  const damaged = await browser.newContext(phone);
+  ({ page } = await open(damaged, server.url));
+  await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const request = indexedDB.open('street', 1);
+        request.onsuccess = () => {
+          const tx = request.result.transaction('files', 'readwrite');
+          tx.objectStore('files').put({ file: new TextEncoder().encode('SQLite format 3\0 but nothing after') }, 'progress');
+          tx.oncomplete = resolve;
+        };
+      }),
+  );
+  await page.reload();
+  await settled(page);
+  assert.match(await page.textContent('#notice'), /壊れていた/);
+  assert.equal((await expectLines('expect shown TitleStart\nexpect stored doesHaveSaisyo absent')).error, '');
+  const keys = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const request = indexedDB.open('street', 1);
+        request.onsuccess = () => {
+          const all = request.result.transaction('files').objectStore('files').getAllKeys();
+          all.onsuccess = () => resolve(all.result);
+        };
+      }),
+  );
+  assert.equal(keys.filter((k) => k.startsWith('progress.damaged-')).length, 1, String(keys));
+  await damaged.close();
+});
