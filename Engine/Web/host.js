@@ -308,19 +308,24 @@ class Painter {
   }
 
   // The lines as the game wrapped them, one below the other, the block centred in the height.
+  // Each line's box is the font's height (ascent + descent) with the baseline at its ascent,
+  // as the window's text renderer sets a line.
   lines(item, color, size, lineHeight, align) {
     const g = this.g;
     const lines = item.lines || [];
-    const step = lineHeight || size * 1.448;
     g.font = `${size}px ${FONT_FAMILY}`;
     g.fillStyle = css(color, [0, 0, 0, 255]);
     g.textAlign = ALIGN[align] || 'center';
-    g.textBaseline = 'middle';
+    g.textBaseline = 'alphabetic';
+    const metrics = g.measureText('あ');
+    const ascent = metrics.fontBoundingBoxAscent ?? size * 1.16;
+    const descent = metrics.fontBoundingBoxDescent ?? size * 0.288;
+    const step = lineHeight || ascent + descent;
     const x = g.textAlign === 'left' ? item.x : g.textAlign === 'right' ? item.x + item.w : item.x + item.w / 2;
-    let middle = item.y + (item.h - step * lines.length) / 2 + step / 2;
+    let baseline = item.y + (item.h - step * lines.length) / 2 + (step - ascent - descent) / 2 + ascent;
     for (const line of lines) {
-      g.fillText(line, x, middle);
-      middle += step;
+      g.fillText(line, x, baseline);
+      baseline += step;
     }
   }
 }
