@@ -457,8 +457,8 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
     const wait = api.wait(now());
     if (dirty || wait === 0) request();
     else if (wait > 0) timer = setTimeout(request, wait * 1000);
-    // Asleep until input, with every picture in: what tests wait for.
-    stats.idle = !frame && !timer && !pictures.loading;
+    // Nothing to paint now and every picture in (a timer may be set): what tests wait for.
+    stats.idle = !frame && !pictures.loading;
   }
   function turn() {
     frame = 0;

@@ -124,7 +124,7 @@ test('the opening is advanced by touch taps into the town', { skip, timeout: 600
   }
   await screenshot('opening.png');
   await tapAt(page, ...DIALOGUE);
-  await until('expect view 1\nexpect stored doesHaveSaisyo true');
+  await until('expect view 1\nexpect stored doesHaveSaisyo true\nexpect hidden SOpning\nexpect hidden WhiteOp');
   await settled(page);
   await screenshot('street.png');
   assert.deepEqual(errors, []);
