@@ -509,9 +509,12 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
   canvas.addEventListener('pointerup', onPointer(2));
   canvas.addEventListener('pointercancel', onPointer(2));
 
-  // Back: Escape, or the browser's back gesture, which pops the entry the page pushed.
-  history.replaceState({ street: 'outside' }, '');
-  history.pushState({ street: 'game' }, '');
+  // Back: Escape, or the browser's back gesture, which pops the entry the page pushed. A
+  // reload stands on that entry already and pushes none.
+  if (!history.state || history.state.street !== 'game') {
+    history.replaceState({ street: 'outside' }, '');
+    history.pushState({ street: 'game' }, '');
+  }
   const back = (fromHistory) => {
     const result = api.back(now());
     copyIfSaved();
