@@ -1,0 +1,166 @@
+// The game inside the wasm module: one runtime on the scene preloaded at /scene, its store on a
+// file of the module's file system (the page keeps a copy in IndexedDB), silent audio for now,
+// paced like the window.
+#include "WebApi.h"
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <filesystem>
+
+#include "Behaviours.h"
+#include "FramePacer.h"
+#include "LayoutCheck.h"
+#include "ProgressStore.h"
+#include "RecordingAudio.h"
+#include "Runtime.h"
+#include "ScriptRunner.h"
+#include "Settings.h"
+
+namespace {
+
+const char* kScene = "/scene/Street.scene";
+const char* kStore = "/store/progress.sqlite3";
+
+struct Game {
+  explicit Game(const eng::Settings& settings)
+      : store(eng::ProgressStore::Open(settings.Get("store", kStore))), rt(registry(), *store, audio) {
+    rt.SetConfig(settings);
+  }
+  static const eng::ClassRegistry& registry() {
+    static const eng::ClassRegistry classes = [] {
+      eng::ClassRegistry r;
+      RegisterGameBehaviours(r);
+      return r;
+    }();
+    return classes;
+  }
+
+  std::unique_ptr<eng::ProgressStore> store;
+  eng::RecordingAudio audio;
+  eng::Runtime rt;
+  std::unique_ptr<eng::FramePacer> pacer;
+  // The page cannot measure text synchronously: texts wrap by a fixed metric of the font's em.
+  eng::EmTextMeasure measure;
+  // What the page painted last: the scene's version and how many scenes had loaded.
+  unsigned long paintedVersion = ~0ul, paintedLoads = ~0ul;
+};
+
+std::unique_ptr<Game> game;
+std::string lastError, trace, drawList = "[]";
+
+eng::Settings ParseSettings(const char* text) {
+  eng::Settings s;
+  std::istringstream lines(text ? text : "");
+  for (std::string line; std::getline(lines, line);) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    s.Set(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return s;
+}
+
+}  // namespace
+
+extern "C" {
+
+int street_start(const char* settings, double now) {
+  game.reset();
+  lastError.clear();
+  eng::Settings config = ParseSettings(settings);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(config.Get("store", kStore)).parent_path(), ec);
+  auto g = std::make_unique<Game>(config);
+  eng::LoadReport report;
+  const std::string scene = config.Get("scene", kScene);
+  if (!g->rt.Load(scene, &report)) {
+    for (const auto& e : report.errors) lastError += e + "\n";
+    lastError += scene + ": the scene cannot be loaded; the game does not start";
+    return 1;
+  }
+  g->rt.Frame(0);
+  g->pacer = std::make_unique<eng::FramePacer>(g->rt, now);
+  game = std::move(g);
+  return 0;
+}
+
+const char* street_error() { return lastError.c_str(); }
+
+double street_wait(double now) {
+  if (!game) return -1;
+  double wait = game->pacer->Wait(now);
+  return std::isinf(wait) ? -1 : wait;
+}
+
+int street_turn(double now) {
+  if (!game) return 0;
+  game->pacer->Turn(now);
+  const eng::Runtime& rt = game->rt;
+  if (rt.GetScene().version == game->paintedVersion && rt.SceneLoads() == game->paintedLoads) return 0;
+  game->paintedVersion = rt.GetScene().version;
+  game->paintedLoads = rt.SceneLoads();
+  return 1;
+}
+
+void street_pointer(int kind, float x, float y, double now) {
+  if (!game) return;
+  game->pacer->BeforeInput(now);
+  switch (kind) {
+    case 0: game->rt.PointerDown(x, y); break;
+    case 1: game->rt.PointerMove(x, y); break;
+    case 2: game->rt.PointerUp(x, y); break;
+    default: break;
+  }
+}
+
+int street_back(double now) {
+  if (!game) return 0;
+  game->pacer->BeforeInput(now);
+  if (game->rt.Back()) return 1;
+  return game->rt.BackLeavesApp() ? 2 : 0;
+}
+
+void street_pause(int paused, double now) {
+  if (!game) return;
+  game->pacer->BeforeInput(now);
+  game->rt.Pause(paused != 0);
+}
+
+// The draw list lands in the engine soon; until then the page has nothing to paint.
+const char* street_draw_list() { return drawList.c_str(); }
+
+const unsigned char* street_canvas_pixels(unsigned long, int* width, int* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  return nullptr;
+}
+
+unsigned long street_saves() { return game ? game->store->Writes() : 0; }
+
+const char* street_store_path() { return game ? game->store->Path().c_str() : kStore; }
+
+int street_run_script(const char* script, int paceWindow) {
+  trace.clear();
+  if (!game) {
+    lastError = "the game has not started";
+    return 1;
+  }
+  std::ostringstream out;
+  eng::ScriptRunner runner(game->rt, out);
+  if (paceWindow) runner.SetPacing(eng::ScriptRunner::Pacing::Window);
+  runner.SkipScreenshots();
+  std::string err;
+  bool passed = runner.RunText(script ? script : "", "script", &err);
+  if (passed) {
+    for (const auto& e : game->rt.Errors()) err += (err.empty() ? "" : "\n") + ("error while running: " + e);
+    passed = err.empty();
+  }
+  trace = out.str();
+  lastError = err;
+  return passed ? 0 : 1;
+}
+
+const char* street_trace() { return trace.c_str(); }
+}

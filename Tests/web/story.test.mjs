@@ -1,0 +1,80 @@
+// The wasm module under Node: the story played through street_run_script must pass every line
+// and leave the same stored keys as the native headless runner, read from the store's main
+// file alone (the file the page copies to IndexedDB).
+// Run with: node --no-experimental-fetch --test Tests/web/   (after building build/web and build/default)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const require = createRequire(import.meta.url);
+const createStreet = require(path.join(root, 'build/web/street.js'));
+const storyPath = path.join(root, 'Tests/scripts/story.script');
+const scratch = mkdtempSync(path.join(tmpdir(), 'street-web-'));
+process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
+
+async function startGame(settings = '') {
+  const m = await createStreet({
+    print: () => {},
+    printErr: () => {},
+    locateFile: (file) => path.join(root, 'build/web', file),
+  });
+  const api = {
+    start: m.cwrap('street_start', 'number', ['string', 'number']),
+    error: m.cwrap('street_error', 'string', []),
+    runScript: m.cwrap('street_run_script', 'number', ['string', 'number']),
+    trace: m.cwrap('street_trace', 'string', []),
+    storePath: m.cwrap('street_store_path', 'string', []),
+    saves: m.cwrap('street_saves', 'number', []),
+  };
+  return { m, api, started: api.start(settings, 0) };
+}
+
+function storedKeys(dbFile) {
+  return execFileSync('sqlite3', [dbFile, 'select key,value from progress order by key'], { encoding: 'utf8' });
+}
+
+let nativeKeys;
+function nativeStoryKeys() {
+  if (nativeKeys === undefined) {
+    const db = path.join(scratch, 'native.db');
+    execFileSync(path.join(root, 'build/default/street'), ['--headless', '--script', storyPath, '--store', db], {
+      stdio: 'ignore',
+    });
+    nativeKeys = storedKeys(db);
+  }
+  return nativeKeys;
+}
+
+for (const [pacing, paceWindow] of [['frames', 0], ['window', 1]]) {
+  test(`the story plays to the end with the native runner's stored keys (${pacing} pacing)`, async () => {
+    const { m, api, started } = await startGame();
+    assert.equal(started, 0, api.error());
+    const failed = api.runScript(readFileSync(storyPath, 'utf8'), paceWindow);
+    assert.equal(failed, 0, `${api.error()}\n${api.trace().split('\n').slice(-15).join('\n')}`);
+    assert.ok(api.saves() > 0);
+    // Only the main file, as the page copies it: a save left in a side file would be lost.
+    const copy = path.join(scratch, `web-${pacing}.db`);
+    writeFileSync(copy, m.FS.readFile(api.storePath()));
+    const keys = storedKeys(copy);
+    assert.notEqual(keys, '');
+    assert.equal(keys, nativeStoryKeys());
+  });
+}
+
+test('a script that fails names its line, and a scene that cannot load stops the start', async () => {
+  const { api, started } = await startGame();
+  assert.equal(started, 0, api.error());
+  assert.equal(api.runScript('wait 1\nexpect shown NoSuchObject\n', 0), 1);
+  assert.match(api.error(), /^script:2: expect shown NoSuchObject: /);
+
+  const broken = await startGame('scene=/scene/missing.scene');
+  assert.equal(broken.started, 1);
+  assert.match(broken.api.error(), /missing\.scene/);
+  assert.equal(broken.api.runScript('wait 1\n', 0), 1);
+});
