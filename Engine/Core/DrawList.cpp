@@ -43,7 +43,7 @@ const std::vector<DrawItem>& DrawListBuilder::Build(const Scene& scene) {
       break;
     }
   }
-  if (scene.Root()) Walk(scene, scene.Root(), 0, 0);
+  if (scene.Root()) Walk(scene.Root(), 0, 0);
   if (wrapped_.size() > kMaxWrapped)
     std::erase_if(wrapped_, [&](const auto& entry) { return entry.second.build != builds_; });
   return items_;
@@ -55,7 +55,7 @@ void DrawListBuilder::Clip(DrawItem::Kind kind, const Rect& rect) {
   item.rect = rect;
 }
 
-void DrawListBuilder::Walk(const Scene& scene, const SceneObject* o, float parentX, float parentY) {
+void DrawListBuilder::Walk(const SceneObject* o, float parentX, float parentY) {
   size_t at = index_++;
   if (!o->ownShown) {
     index_ += Descendants(*o);  // keep the count in step with the draw order
@@ -110,7 +110,7 @@ void DrawListBuilder::Walk(const Scene& scene, const SceneObject* o, float paren
     clips_.push_back(visible);
     Clip(DrawItem::Kind::PushClip, visible);
   }
-  for (const SceneObject* c : o->children) Walk(scene, c, x, y);
+  for (const SceneObject* c : o->children) Walk(c, x, y);
   if (o->mask) {
     clips_.pop_back();
     // A clip around nothing drawn is left out.

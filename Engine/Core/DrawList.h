@@ -19,9 +19,9 @@ struct DrawItem {
     Glyph,     // `lines` (one) in `textColor` at `fontSize`, centred in `rect`, over a `color` fill
                // when its alpha is above 0
     Text,      // `lines` as wrapped, `fontSize`, `align`, in `color`, centred in `rect`'s height
-    Canvas,    // the pixels of `canvas` stretched over `rect`
+    Canvas,    // the pixels of `canvas` stretched over `rect` (the object's, valid while it keeps them)
     PushClip,  // from here on, nothing outside `rect` (already within the clip around it)
-    PopClip,   // back to the clip before the matching PushClip
+    PopClip,   // back to the clip before the matching PushClip, which is `rect`
   };
   Kind kind = Kind::Fill;
   Rect rect;
@@ -50,7 +50,7 @@ class DrawListBuilder {
     unsigned long build = 0;  // the last build that used them
   };
   void Clip(DrawItem::Kind kind, const Rect& rect);
-  void Walk(const Scene& scene, const SceneObject* o, float parentX, float parentY);
+  void Walk(const SceneObject* o, float parentX, float parentY);
   const std::vector<std::string>& Lines(const std::string& text, float width, float fontSize);
 
   const TextMeasure& measure_;
