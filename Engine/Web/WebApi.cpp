@@ -3,14 +3,17 @@
 // paced like the window.
 #include "WebApi.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <filesystem>
 
 #include "Behaviours.h"
+#include "DrawList.h"
+#include "DrawListJson.h"
 #include "FramePacer.h"
 #include "LayoutCheck.h"
 #include "ProgressStore.h"
@@ -44,12 +47,14 @@ struct Game {
   std::unique_ptr<eng::FramePacer> pacer;
   // The page cannot measure text synchronously: texts wrap by a fixed metric of the font's em.
   eng::EmTextMeasure measure;
+  eng::DrawListBuilder drawList{measure};
+  std::vector<unsigned char> canvasRows;  // the pixels street_canvas_pixels hands out
   // What the page painted last: the scene's version and how many scenes had loaded.
   unsigned long paintedVersion = ~0ul, paintedLoads = ~0ul;
 };
 
 std::unique_ptr<Game> game;
-std::string lastError, trace, drawList = "[]";
+std::string lastError, trace, drawListJson;
 
 eng::Settings ParseSettings(const char* text) {
   eng::Settings s;
@@ -128,12 +133,26 @@ void street_pause(int paused, double now) {
   game->rt.Pause(paused != 0);
 }
 
-// The draw list lands in the engine soon; until then the page has nothing to paint.
-const char* street_draw_list() { return drawList.c_str(); }
+const char* street_draw_list() {
+  drawListJson = game ? web::DrawListJson(game->drawList.Build(game->rt.GetScene())) : "[]";
+  return drawListJson.c_str();
+}
 
-const unsigned char* street_canvas_pixels(unsigned long, int* width, int* height) {
-  if (width) *width = 0;
-  if (height) *height = 0;
+const unsigned char* street_canvas_pixels(unsigned long id, int* width, int* height) {
+  *width = *height = 0;
+  if (!game) return nullptr;
+  for (const eng::SceneObject* o : game->rt.GetScene().DrawOrder()) {
+    const eng::PixelTexture* t = o->texture.get();
+    if (!t || t->id != id) continue;
+    // The texture keeps its bottom row first, as logical units go; a canvas wants the top first.
+    const size_t row = static_cast<size_t>(t->width) * 4;
+    game->canvasRows.resize(t->rgba.size());
+    for (int y = 0; y < t->height; ++y)
+      std::copy_n(&t->rgba[static_cast<size_t>(y) * row], row, &game->canvasRows[static_cast<size_t>(t->height - 1 - y) * row]);
+    *width = t->width;
+    *height = t->height;
+    return game->canvasRows.data();
+  }
   return nullptr;
 }
 

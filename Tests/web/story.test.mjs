@@ -31,6 +31,10 @@ async function startGame(settings = '') {
     trace: m.cwrap('street_trace', 'string', []),
     storePath: m.cwrap('street_store_path', 'string', []),
     saves: m.cwrap('street_saves', 'number', []),
+    drawList: () => JSON.parse(m.UTF8ToString(m._street_draw_list())),
+    pointer: m.cwrap('street_pointer', null, ['number', 'number', 'number', 'number']),
+    turn: m.cwrap('street_turn', 'number', ['number']),
+    wait: m.cwrap('street_wait', 'number', ['number']),
   };
   return { m, api, started: api.start(settings, 0) };
 }
@@ -77,4 +81,28 @@ test('a script that fails names its line, and a scene that cannot load stops the
   assert.equal(broken.started, 1);
   assert.match(broken.api.error(), /missing\.scene/);
   assert.equal(broken.api.runScript('wait 1\n', 0), 1);
+});
+
+test('the title as the draw list shows it: a tap on the shown はじめから starts the opening', async () => {
+  const { api, started } = await startGame();
+  assert.equal(started, 0, api.error());
+  assert.equal(api.turn(0), 1, 'the first turn paints');
+  const items = api.drawList();
+  let depth = 0;
+  for (const item of items) {
+    assert.ok(['fill', 'pic', 'glyph', 'text', 'canvas', 'push', 'pop'].includes(item.k), item.k);
+    depth += item.k === 'push' ? 1 : item.k === 'pop' ? -1 : 0;
+    assert.ok(depth >= 0);
+  }
+  assert.equal(depth, 0, 'every clip is closed');
+  const start = items.find((i) => (i.k === 'text' || i.k === 'glyph') && i.lines.join('') === 'はじめから');
+  assert.ok(start, 'the title shows はじめから');
+  // The list's y grows downwards; input takes logical units with y growing upwards.
+  const x = start.x + start.w / 2;
+  const y = 1920 - (start.y + start.h / 2);
+  api.pointer(0, x, y, 1);
+  api.pointer(2, x, y, 1.1);
+  // The idle title sleeps until input; the opening then runs on its own clock.
+  for (let now = 1.1; now < 8; now += api.wait(now) >= 0 ? Math.max(api.wait(now), 1 / 60) : 1) api.turn(now);
+  assert.equal(api.runScript('expect shown SOne\n', 0), 0, api.error());
 });
