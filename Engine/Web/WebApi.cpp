@@ -53,6 +53,14 @@ struct Game {
   unsigned long paintedVersion = ~0ul, paintedLoads = ~0ul;
 };
 
+// The store's folder exists from the moment the module runs, so the page can put its copy of
+// the file there before the game starts.
+const bool storeFolderMade = [] {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(kStore).parent_path(), ec);
+  return !ec;
+}();
+
 std::unique_ptr<Game> game;
 std::string lastError, trace, drawListJson;
 

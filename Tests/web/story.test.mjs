@@ -39,7 +39,8 @@ async function startGame(settings = '') {
   return { m, api, started: api.start(settings, 0) };
 }
 
-function storedKeys(dbFile) {
+function storedKeys(dbFile, contents) {
+  if (contents) writeFileSync(dbFile, contents);
   return execFileSync('sqlite3', [dbFile, 'select key,value from progress order by key'], { encoding: 'utf8' });
 }
 
@@ -105,4 +106,23 @@ test('the title as the draw list shows it: a tap on the shown はじめから st
   // The idle title sleeps until input; the opening then runs on its own clock.
   for (let now = 1.1; now < 8; now += api.wait(now) >= 0 ? Math.max(api.wait(now), 1 / 60) : 1) api.turn(now);
   assert.equal(api.runScript('expect shown SOne\n', 0), 0, api.error());
+});
+
+// A reload: the page writes its copy of the store's file before the game starts.
+test('a copy of the store put back before the start carries on; a damaged one is set aside', async () => {
+  const first = await startGame();
+  assert.equal(first.api.runScript('press PushButtonGStartS\nwait 5.5\n', 0), 0, first.api.error());
+  const saved = first.m.FS.readFile(first.api.storePath());
+  const keysBefore = storedKeys(path.join(scratch, 'before.db'), saved);
+  assert.notEqual(keysBefore, '');
+
+  for (const [copy, damaged] of [[saved, false], [new TextEncoder().encode('not a store at all'.repeat(300)), true]]) {
+    const m = await createStreet({ print: () => {}, printErr: () => {}, locateFile: (f) => path.join(root, 'build/web', f) });
+    m.FS.writeFile('/store/progress.sqlite3', copy);
+    assert.equal(m.ccall('street_start', 'number', ['string', 'number'], ['', 0]), 0);
+    const kept = m.FS.readdir('/store').filter((f) => f.includes('damaged'));
+    const keys = storedKeys(path.join(scratch, `after-${damaged}.db`), m.FS.readFile('/store/progress.sqlite3'));
+    assert.equal(keys, damaged ? '' : keysBefore);
+    assert.equal(kept.length, damaged ? 1 : 0, kept.join(' '));
+  }
 });
