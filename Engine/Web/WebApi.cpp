@@ -64,15 +64,21 @@ const bool storeFolderMade = [] {
 std::unique_ptr<Game> game;
 std::string lastError, trace, drawListJson;
 
-eng::Settings ParseSettings(const char* text) {
-  eng::Settings s;
+// KEY=VALUE lines, as the window's --set takes them; blank lines are passed over.
+bool ParseSettings(const char* text, eng::Settings* s, std::string* error) {
   std::istringstream lines(text ? text : "");
+  int number = 0;
   for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (line.empty()) continue;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    s.Set(line.substr(0, eq), line.substr(eq + 1));
+    if (eq == std::string::npos || eq == 0) {
+      *error = "settings line " + std::to_string(number) + ": KEY=VALUE expected, found \"" + line + "\"";
+      return false;
+    }
+    s->Set(line.substr(0, eq), line.substr(eq + 1));
   }
-  return s;
+  return true;
 }
 
 }  // namespace
@@ -82,7 +88,8 @@ extern "C" {
 int street_start(const char* settings, double now) {
   game.reset();
   lastError.clear();
-  eng::Settings config = ParseSettings(settings);
+  eng::Settings config;
+  if (!ParseSettings(settings, &config, &lastError)) return 1;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(config.Get("store", kStore)).parent_path(), ec);
   auto g = std::make_unique<Game>(config);

@@ -72,16 +72,21 @@ for (const [pacing, paceWindow] of [['frames', 0], ['window', 1]]) {
   });
 }
 
-test('a script that fails names its line, and a scene that cannot load stops the start', async () => {
+test('a script that fails names its line; a scene that cannot load or a broken setting stops the start', async () => {
   const { api, started } = await startGame();
   assert.equal(started, 0, api.error());
   assert.equal(api.runScript('wait 1\nexpect shown NoSuchObject\n', 0), 1);
   assert.match(api.error(), /^script:2: expect shown NoSuchObject: /);
 
-  const broken = await startGame('scene=/scene/missing.scene');
-  assert.equal(broken.started, 1);
-  assert.match(broken.api.error(), /missing\.scene/);
-  assert.equal(broken.api.runScript('wait 1\n', 0), 1);
+  for (const [settings, message] of [
+    ['scene=/scene/missing.scene', /missing\.scene/],
+    ['ads.rewarded.fill=false\nvolume', /settings line 2: KEY=VALUE expected, found "volume"/],
+  ]) {
+    const broken = await startGame(settings);
+    assert.equal(broken.started, 1);
+    assert.match(broken.api.error(), message);
+    assert.equal(broken.api.runScript('wait 1\n', 0), 1);
+  }
 });
 
 test('the title as the draw list shows it: a tap on the shown はじめから starts the opening', async () => {
