@@ -131,3 +131,34 @@ test('a copy of the store put back before the start carries on; a damaged one is
     assert.equal(kept.length, damaged ? 1 : 0, kept.join(' '));
   }
 });
+
+test('the memo pad: a stroke shows in the canvas pixels at the height it was drawn, top row first', async () => {
+  const db = path.join(scratch, 'memo.db');
+  execFileSync('sqlite3', [db, `CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK (value IN (0, 1)));
+    INSERT INTO progress VALUES ('doesHaveConSta', 1), ('doesHaveDraw', 1);`]);
+  const m = await createStreet({ print: () => {}, printErr: () => {}, locateFile: (f) => path.join(root, 'build/web', f) });
+  m.FS.writeFile('/store/progress.sqlite3', readFileSync(db));
+  const run = (script) => m.ccall('street_run_script', 'number', ['string', 'number'], [script, 0]);
+  assert.equal(m.ccall('street_start', 'number', ['string', 'number'], ['', 0]), 0);
+  const open = 'press Item.LoadConSta\nwait 4.1\ntap MemoButton\ntap MemoDraw\nexpect shown DrawP\nwait 0.02\n';
+  assert.equal(run(open + 'drag 240 700 840 700 12\nwait 0.1\n'), 0, m.UTF8ToString(m._street_error()));
+
+  const canvas = JSON.parse(m.UTF8ToString(m._street_draw_list())).find((i) => i.k === 'canvas');
+  assert.ok(canvas, 'the pad shows its canvas');
+  const size = m._malloc(8);
+  const pixels = m._street_canvas_pixels(canvas.id, size, size + 4);
+  const [w, h] = [m.getValue(size, 'i32'), m.getValue(size + 4, 'i32')];
+  m._free(size);
+  assert.ok(pixels && w > 0 && h > 0);
+  const rgba = m.HEAPU8.subarray(pixels, pixels + w * h * 4);
+  // Ink in a row: pixels of the middle of the stroke that differ from the sheet's corner.
+  const inkIn = (row) => {
+    let n = 0;
+    for (let x = 0; x < w; ++x)
+      for (let c = 0; c < 3; ++c) if (rgba[(row * w + x) * 4 + c] !== rgba[c]) { ++n; break; }
+    return n;
+  };
+  const row = Math.round((1920 - 700 - canvas.y) * (h / canvas.h));
+  assert.ok(inkIn(row) > w / 4, `the stroke at logical y 700 is on row ${row} of ${h}`);
+  assert.equal(inkIn(h - 1 - row), 0, 'nothing on the mirrored row');
+});
