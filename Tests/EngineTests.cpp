@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <limits>
 
+#include "DrawList.h"
 #include "LayoutCheck.h"
 #include "Scheduler.h"
 #include "TestGame.h"
@@ -429,4 +431,134 @@ TEST_F(ProbeScene, ScreenCheckFindsWhatALaterControlCoversOnScreenOnly) {
   EXPECT_NE(warnings[0].find("text P/Help is covered by control P/Close (500,1250 200 x 150)"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[1].find("control P/Door is covered by control P/DoorSpot (750,900 150 x 200)"), std::string::npos)
       << "an invisible control still takes the taps: " << warnings[1];
+}
+
+namespace {
+
+// A draw list item as "Kind x,y wxh", enough to tell the items of a small scene apart.
+std::string Describe(const eng::DrawItem& item) {
+  static const char* kinds[] = {"Fill", "Picture", "Glyph", "Text", "Canvas", "PushClip", "PopClip"};
+  auto n = [](float v) { return std::to_string(static_cast<int>(v)); };
+  const eng::Rect& r = item.rect;
+  return std::string(kinds[static_cast<int>(item.kind)]) + " " + n(r.x) + "," + n(r.y) + " " + n(r.w) + "x" + n(r.h);
+}
+std::vector<std::string> Describe(const std::vector<eng::DrawItem>& items) {
+  std::vector<std::string> out;
+  for (const auto& item : items) out.push_back(Describe(item));
+  return out;
+}
+
+// The fixed measure, counting how often a text is measured.
+class CountingMeasure : public eng::EmTextMeasure {
+ public:
+  float Width(std::string_view utf8, float fontSize) const override {
+    ++widths;
+    return EmTextMeasure::Width(utf8, fontSize);
+  }
+  mutable int widths = 0;
+};
+
+}  // namespace
+
+TEST_F(ProbeScene, DrawListKeepsOrderClipsToMasksAndLeavesOutHiddenAndClippedObjects) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  Back size=1080,1920 color=#102030
+  Window mask at=100,100 size=400,400
+    Inside at=-50,0 size=200,200 picture=pic.svg color=#FFFFFF80
+    Outside at=500,0 size=100,100 color=#FF0000
+    Pane mask at=300,300 size=400,400
+      Dot size=50,50 color=#0000FF
+      Beyond at=150,0 size=50,50 color=#0000FF
+    Empty mask at=10,10 size=0,100
+      Lost size=50,50 color=#0000FF
+    Lamp at=200,200 size=100,100 picture=glyph:7 color=#00FF00 textcolor=#FF0000
+  Gone hidden size=100,100 color=#FFFFFF
+    GoneChild size=100,100 color=#FFFFFF
+  Label at=0,1000 size=300,300 text="abc def ghi jkl" font=50 align=left
+  Clear at=0,1500 size=100,100 color=#FFFFFF00
+)"));
+  eng::EmTextMeasure measure;
+  eng::DrawListBuilder builder(measure);
+  const auto& items = builder.Build(rt->GetScene());
+  EXPECT_EQ(Describe(items), (std::vector<std::string>{
+                                 "Fill 0,0 1080x1920",
+                                 "PushClip 100,100 400x400",
+                                 "Picture 50,100 200x200",
+                                 "PushClip 400,400 100x100",  // within the window's clip
+                                 "Fill 400,400 50x50",
+                                 "PopClip 100,100 400x400",
+                                 "Glyph 300,300 100x100",
+                                 "PopClip 0,0 1080x1920",
+                                 "Text 0,1000 300x300",
+                             }))
+      << "outside its mask or the mask around that, under an empty mask, hidden with its children, or clear: left out";
+  ASSERT_EQ(items.size(), 9u);
+  EXPECT_EQ(items[2].picture, "pic.svg");
+  EXPECT_EQ(items[2].color, (eng::Color{255, 255, 255, 128}));
+  EXPECT_FALSE(items[2].opaque);
+  const eng::DrawItem& lamp = items[6];
+  EXPECT_EQ(lamp.lines, (std::vector<std::string>{"7"}));
+  EXPECT_FLOAT_EQ(lamp.fontSize, 62);
+  EXPECT_EQ(lamp.color, (eng::Color{0, 255, 0, 255}));
+  EXPECT_EQ(lamp.textColor, (eng::Color{255, 0, 0, 255}));
+  const eng::DrawItem& label = items[8];
+  EXPECT_EQ(label.lines, eng::WrapText("abc def ghi jkl", 300, 50, measure));
+  EXPECT_EQ(label.lines.size(), 2u) << "wrapped to the box's width at the text's size";
+  EXPECT_FLOAT_EQ(label.lineHeight, 50 * 1.45f);
+  EXPECT_EQ(label.align, eng::TextAlign::Left);
+}
+
+TEST_F(ProbeScene, DrawListStartsAtTheLastShownOpaqueObjectCoveringTheScreen) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  Town size=1080,1920 picture=pic.svg opaque
+  Away mask at=2000,0 size=100,100
+    AwayChild size=10,10 color=#FFFFFF
+  Cover size=1080,1920 color=#000000
+  Over at=10,10 size=20,20 color=#FF0000
+  Half size=1080,1000 picture=pic.svg opaque
+  Veil size=1080,1920 color=#00000080
+  Curtain hidden size=1080,1920 color=#000000
+)"));
+  eng::EmTextMeasure measure;
+  eng::DrawListBuilder builder(measure);
+  EXPECT_EQ(Describe(builder.Build(rt->GetScene())), (std::vector<std::string>{
+                                                         "Fill 0,0 1080x1920",
+                                                         "Fill 10,10 20x20",
+                                                         "Picture 0,0 1080x1000",
+                                                         "Fill 0,0 1080x1920",
+                                                     }))
+      << "the town under the cover is left out; a hidden curtain, a half-screen picture and a veil hide nothing, and "
+         "the objects of a mask off the screen still count in the draw order";
+
+  rt->GetScene().Find("Cover")->ownShown = false;
+  const auto& items = builder.Build(rt->GetScene());
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(Describe(items.front()), "Picture 0,0 1080x1920");
+  EXPECT_TRUE(items.front().opaque);
+}
+
+TEST_F(ProbeScene, DrawListWrapsATextOnceAndAgainOnlyWhenItChanges) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  Hint at=0,0 size=400,400 text="ゆうびんきょくのまえでまっている" font=50
+)"));
+  CountingMeasure measure;
+  eng::DrawListBuilder builder(measure);
+  std::vector<std::string> first = builder.Build(rt->GetScene()).at(0).lines;
+  EXPECT_GT(first.size(), 1u);
+  EXPECT_GT(measure.widths, 0);
+
+  measure.widths = 0;
+  EXPECT_EQ(builder.Build(rt->GetScene()).at(0).lines, first);
+  EXPECT_EQ(measure.widths, 0) << "the second frame takes the lines it kept";
+
+  eng::SceneObject* hint = rt->GetScene().Find("Hint");
+  for (auto change : std::vector<std::function<void()>>{[&] { hint->text = "まっている"; },
+                                                        [&] { hint->rect.w = 200; },
+                                                        [&] { hint->fontSize = 30; }}) {
+    change();
+    measure.widths = 0;
+    std::vector<std::string> lines = builder.Build(rt->GetScene()).at(0).lines;
+    EXPECT_GT(measure.widths, 0) << "a new text, width or size is wrapped anew";
+    EXPECT_EQ(lines, eng::WrapText(hint->text, hint->rect.w, hint->fontSize, eng::EmTextMeasure()));
+  }
 }

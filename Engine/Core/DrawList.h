@@ -16,15 +16,17 @@ struct DrawItem {
   enum class Kind {
     Fill,      // a rectangle of `color`
     Picture,   // the picture file `picture` (relative to the scene folder) tinted by `color`
-    Glyph,     // `lines` (one) drawn from the font to fill `rect`, over a `color` fill when set
+    Glyph,     // `lines` (one) in `textColor` at `fontSize`, centred in `rect`, over a `color` fill
+               // when its alpha is above 0
     Text,      // `lines` as wrapped, `fontSize`, `align`, in `color`, centred in `rect`'s height
-    Canvas,    // the pixels of `canvas` stretched over `rect`
+    Canvas,    // the pixels of `canvas` stretched over `rect` (the object's, valid while it keeps them)
     PushClip,  // from here on, nothing outside `rect` (already within the clip around it)
-    PopClip,   // back to the clip before the matching PushClip
+    PopClip,   // back to the clip before the matching PushClip, which is `rect`
   };
   Kind kind = Kind::Fill;
   Rect rect;
   Color color;
+  Color textColor;  // a glyph's lines (a text's lines are in `color`)
   std::string picture;
   bool opaque = false;  // a picture that covers its rectangle: at full opacity it may be copied
   std::vector<std::string> lines;
@@ -43,8 +45,23 @@ class DrawListBuilder {
   const std::vector<DrawItem>& Build(const Scene& scene);
 
  private:
+  struct Wrapped {
+    std::vector<std::string> lines;
+    unsigned long build = 0;  // the last build that used them
+  };
+  void Clip(DrawItem::Kind kind, const Rect& rect);
+  void Walk(const SceneObject* o, float parentX, float parentY);
+  const std::vector<std::string>& Lines(const std::string& text, float width, float fontSize);
+
   const TextMeasure& measure_;
   std::vector<DrawItem> items_;
+  std::vector<Rect> clips_;  // the clip around the object being walked is last
+  size_t index_ = 0;         // the walked object's place in the scene's draw order
+  size_t firstVisible_ = 0;  // objects before this one in draw order are hidden under it
+  // Wrapped texts by text, width and font size; entries a build did not use are dropped once
+  // there are many, so texts that change (counters, notices) do not pile up.
+  std::map<std::tuple<std::string, float, float>, Wrapped> wrapped_;
+  unsigned long builds_ = 0;
 };
 
 }  // namespace eng

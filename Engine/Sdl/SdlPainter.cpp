@@ -6,7 +6,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <functional>
 #include <set>
 #include <vector>
 
@@ -133,12 +132,15 @@ TTF_Font* SdlPainter::Font(int px) {
   return face;
 }
 
-SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color color, TextAlign align, float wrapWidth,
-                              int* tw, int* th) {
+SDL_Texture* SdlPainter::Text(const std::vector<std::string>& lines, float fontSize, float lineHeight, Color color,
+                              TextAlign align, int* tw, int* th) {
+  if (lines.empty()) return nullptr;
   int px = std::max(4, static_cast<int>(std::lround(fontSize * scale_)));
-  std::string key = "t:" + std::to_string(px) + ":" + std::to_string(fontSize) + ":" + std::to_string(wrapWidth) +
-                    ":" + std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b) +
-                    "," + std::to_string(static_cast<int>(align)) + ":" + text;
+  int lineH = std::max(1, static_cast<int>(std::lround(lineHeight * scale_)));
+  std::string key = "t:" + std::to_string(px) + ":" + std::to_string(lineH) + ":" + std::to_string(color.r) + "," +
+                    std::to_string(color.g) + "," + std::to_string(color.b) + "," +
+                    std::to_string(static_cast<int>(align)) + ":";
+  for (const auto& l : lines) key += l + '\n';
   auto found = cache_.find(key);
   if (found != cache_.end()) {
     Recall(key);
@@ -146,10 +148,7 @@ SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color col
     return found->second.texture;
   }
   TTF_Font* font = Font(px);
-  if (!font || text.empty()) return nullptr;
-  // Where the lines break is decided in logical units, so it does not depend on the scale.
-  std::vector<std::string> lines = WrapText(text, wrapWidth, fontSize, measure_);
-  int lineH = std::max(1, static_cast<int>(std::lround(measure_.LineHeight(fontSize) * scale_)));
+  if (!font) return nullptr;
   int width = 1;
   for (const auto& l : lines) {
     int w = 0;
@@ -180,6 +179,12 @@ SDL_Texture* SdlPainter::Text(const std::string& text, float fontSize, Color col
     Remember(key, t, bytes);
   }
   return t;
+}
+
+void SdlPainter::Fill(const SDL_Rect& dst, Color color) {
+  SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRect(renderer_, &dst);
 }
 
 SDL_Texture* SdlPainter::Canvas(const PixelTexture& canvas) {
@@ -217,93 +222,62 @@ void SdlPainter::Draw(const Scene& scene) {
   std::vector<SDL_Rect> clips{screen};
   SDL_RenderSetClipRect(renderer_, &screen);
 
-  // Whatever lies under the last shown object that covers the whole screen opaquely cannot be
-  // seen: start drawing there (the title and the covers hide the town).
-  const auto& order = scene.DrawOrder();
-  size_t firstVisible = 0;
-  for (size_t i = order.size(); i-- > 0;) {
-    const SceneObject* o = order[i];
-    bool solid = o->opaque || (o->hasColor && o->color.a == 255 && o->picture.empty());
-    if (solid && scene.IsShown(o)) {
-      Rect v = scene.VisibleRect(o);
-      if (v.x <= 0 && v.y <= 0 && v.w >= kScreenWidth && v.h >= kScreenHeight) {
-        firstVisible = i;
+  using Kind = DrawItem::Kind;
+  for (const DrawItem& item : drawList_.Build(scene)) {
+    SDL_Rect dst = ToPixels(item.rect);
+    switch (item.kind) {
+      case Kind::PushClip: {
+        SDL_Rect inner{};
+        SDL_IntersectRect(&dst, &clips.back(), &inner);
+        clips.push_back(inner);
+        SDL_RenderSetClipRect(renderer_, &inner);
+        break;
+      }
+      case Kind::PopClip:
+        clips.pop_back();
+        SDL_RenderSetClipRect(renderer_, &clips.back());
+        break;
+      case Kind::Canvas:
+        if (SDL_Texture* t = Canvas(*item.canvas)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
+        break;
+      case Kind::Glyph: {
+        if (item.color.a > 0) Fill(dst, item.color);
+        int tw = 0, th = 0;
+        if (SDL_Texture* t = Text(item.lines, item.fontSize, item.lineHeight, item.textColor, TextAlign::Centre, &tw, &th)) {
+          SDL_Rect td{dst.x + (dst.w - tw) / 2, dst.y + (dst.h - th) / 2, tw, th};
+          SDL_RenderCopy(renderer_, t, nullptr, &td);
+        }
+        break;
+      }
+      case Kind::Picture: {
+        int pw, ph;
+        PictureSize(item.rect, &pw, &ph);
+        if (SDL_Texture* t = Picture(scene, item.picture, pw, ph)) {
+          const Color& c = item.color;
+          SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+          SDL_SetTextureAlphaMod(t, c.a);
+          // An opaque picture at full opacity is copied, not blended: far cheaper in software.
+          SDL_SetTextureBlendMode(t, item.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+          SDL_RenderCopy(renderer_, t, nullptr, &dst);
+        }
+        break;
+      }
+      case Kind::Fill:
+        Fill(dst, item.color);
+        break;
+      case Kind::Text: {
+        int tw = 0, th = 0;
+        if (SDL_Texture* t = Text(item.lines, item.fontSize, item.lineHeight, item.color, item.align, &tw, &th)) {
+          int tx = item.align == TextAlign::Left    ? dst.x
+                   : item.align == TextAlign::Right ? dst.x + dst.w - tw
+                                                    : dst.x + (dst.w - tw) / 2;
+          SDL_Rect td{tx, dst.y + (dst.h - th) / 2, tw, th};
+          SDL_RenderCopy(renderer_, t, nullptr, &td);
+        }
         break;
       }
     }
   }
-  size_t index = 0;
-  std::function<void(const SceneObject*, float, float)> draw = [&](const SceneObject* o, float px, float py) {
-    size_t at = index++;
-    if (!o->ownShown) {
-      // Keep the count in step with the draw order for the skipped subtree.
-      std::function<void(const SceneObject*)> skip = [&](const SceneObject* s) {
-        for (const SceneObject* c : s->children) {
-          ++index;
-          skip(c);
-        }
-      };
-      skip(o);
-      return;
-    }
-    float x = px + o->offset.x, y = py + o->offset.y;
-    Rect r{x + o->rect.x, y + o->rect.y, o->rect.w, o->rect.h};
-    SDL_Rect dst = ToPixels(r);
-    SDL_Rect visible;
-    bool onScreen = SDL_IntersectRect(&dst, &clips.back(), &visible) == SDL_TRUE;
-    if (onScreen && !r.Empty() && at >= firstVisible) {
-      if (o->texture && o->texture->width > 0 && o->texture->height > 0) {
-        if (SDL_Texture* t = Canvas(*o->texture)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
-      } else if (IsGlyph(o->picture)) {
-        if (o->hasColor && o->color.a > 0) {
-          SDL_SetRenderDrawBlendMode(renderer_, o->color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-          SDL_SetRenderDrawColor(renderer_, o->color.r, o->color.g, o->color.b, o->color.a);
-          SDL_RenderFillRect(renderer_, &dst);
-        }
-        int tw = 0, th = 0;
-        std::string glyph = o->picture.substr(kGlyphPrefix.size());
-        if (SDL_Texture* t = Text(glyph, o->rect.h * 0.62f, o->textColor, TextAlign::Centre, r.w, &tw, &th)) {
-          SDL_Rect td{dst.x + (dst.w - tw) / 2, dst.y + (dst.h - th) / 2, tw, th};
-          SDL_RenderCopy(renderer_, t, nullptr, &td);
-        }
-      } else if (!o->picture.empty()) {
-        int pw, ph;
-        PictureSize(r, &pw, &ph);
-        if (SDL_Texture* t = Picture(scene, o->picture, pw, ph)) {
-          Color c = o->hasColor ? o->color : Color{};
-          SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-          SDL_SetTextureAlphaMod(t, c.a);
-          // An opaque picture at full opacity is copied, not blended: far cheaper in software.
-          SDL_SetTextureBlendMode(t, o->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-          SDL_RenderCopy(renderer_, t, nullptr, &dst);
-        }
-      } else if (o->hasColor && o->color.a > 0) {
-        SDL_SetRenderDrawBlendMode(renderer_, o->color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, o->color.r, o->color.g, o->color.b, o->color.a);
-        SDL_RenderFillRect(renderer_, &dst);
-      }
-      if (o->hasText && !o->text.empty()) {
-        int tw = 0, th = 0;
-        if (SDL_Texture* t = Text(o->text, o->fontSize, o->textColor, o->align, r.w, &tw, &th)) {
-          int tx = o->align == TextAlign::Left ? dst.x : o->align == TextAlign::Right ? dst.x + dst.w - tw : dst.x + (dst.w - tw) / 2;
-          SDL_Rect td{tx, dst.y + (dst.h - th) / 2, tw, th};
-          SDL_RenderCopy(renderer_, t, nullptr, &td);
-        }
-      }
-    }
-    if (o->mask) {
-      SDL_Rect inner;
-      if (SDL_IntersectRect(&dst, &clips.back(), &inner) != SDL_TRUE) return;
-      clips.push_back(inner);
-      SDL_RenderSetClipRect(renderer_, &inner);
-    }
-    for (const SceneObject* c : o->children) draw(c, x, y);
-    if (o->mask) {
-      clips.pop_back();
-      SDL_RenderSetClipRect(renderer_, &clips.back());
-    }
-  };
-  if (scene.Root()) draw(scene.Root(), 0, 0);
   Trim();
 #if defined(__GLIBC__)
   // New pictures leave their freed pixels in the heap, megabytes it would keep; give them back

@@ -10,15 +10,16 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "DrawList.h"
 #include "RasterStore.h"
 #include "ScriptRunner.h"
 #include "SdlTextMeasure.h"
 
 namespace eng {
 
-// Draws a scene onto an SDL renderer, letterboxed into its output. Pictures are rasterised at
-// the size they are drawn and kept in a cache with a memory budget; texts are laid out with
-// the font and cached the same way.
+// Draws a scene's draw list onto an SDL renderer, letterboxed into its output. Pictures are
+// rasterised at the size they are drawn and kept in a cache with a memory budget; texts are set
+// from their wrapped lines with the font and cached the same way.
 class SdlPainter {
  public:
   // `pictureFolder` keeps rasterised pictures between runs ("" keeps nothing on disk).
@@ -51,9 +52,10 @@ class SdlPainter {
   void PictureSize(const Rect& r, int* w, int* h) const;
   // Hands the background rasteriser every picture the scene can draw at this scale.
   void RasteriseAhead(const Scene& scene);
-  // A text set in a box `wrapWidth` logical units wide, as a texture at the window's scale.
-  SDL_Texture* Text(const std::string& text, float fontSize, Color color, TextAlign align, float wrapWidth, int* tw,
-                    int* th);
+  // Wrapped lines `lineHeight` logical units apart, as a texture at the window's scale.
+  SDL_Texture* Text(const std::vector<std::string>& lines, float fontSize, float lineHeight, Color color,
+                    TextAlign align, int* tw, int* th);
+  void Fill(const SDL_Rect& dst, Color color);
   TTF_Font* Font(int px);
   SDL_Texture* Canvas(const PixelTexture& canvas);
   void Remember(const std::string& key, SDL_Texture* t, size_t bytes);
@@ -64,6 +66,7 @@ class SdlPainter {
   SdlFont font_;
   bool fontReported_ = false;
   SdlTextMeasure measure_;  // where texts break: in logical units, the same at every scale
+  DrawListBuilder drawList_{measure_};
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;  // most recent first
   size_t budget_;

@@ -1,0 +1,200 @@
+// The game inside the wasm module: one runtime on the scene preloaded at /scene, its store on a
+// file of the module's file system (the page keeps a copy in IndexedDB), silent audio for now,
+// paced like the window.
+#include "WebApi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "Behaviours.h"
+#include "DrawList.h"
+#include "DrawListJson.h"
+#include "FramePacer.h"
+#include "LayoutCheck.h"
+#include "ProgressStore.h"
+#include "RecordingAudio.h"
+#include "Runtime.h"
+#include "ScriptRunner.h"
+#include "Settings.h"
+
+namespace {
+
+const char* kScene = "/scene/Street.scene";
+const char* kStore = "/store/progress.sqlite3";
+
+struct Game {
+  explicit Game(const eng::Settings& settings)
+      : store(eng::ProgressStore::Open(settings.Get("store", kStore))), rt(registry(), *store, audio) {
+    rt.SetConfig(settings);
+  }
+  static const eng::ClassRegistry& registry() {
+    static const eng::ClassRegistry classes = [] {
+      eng::ClassRegistry r;
+      RegisterGameBehaviours(r);
+      return r;
+    }();
+    return classes;
+  }
+
+  std::unique_ptr<eng::ProgressStore> store;
+  eng::RecordingAudio audio;
+  eng::Runtime rt;
+  std::unique_ptr<eng::FramePacer> pacer;
+  // The page cannot measure text synchronously: texts wrap by a fixed metric of the font's em.
+  eng::EmTextMeasure measure;
+  eng::DrawListBuilder drawList{measure};
+  std::vector<unsigned char> canvasRows;  // the pixels street_canvas_pixels hands out
+  // What the page painted last: the scene's version and how many scenes had loaded.
+  unsigned long paintedVersion = ~0ul, paintedLoads = ~0ul;
+};
+
+// The store's folder exists from the moment the module runs, so the page can put its copy of
+// the file there before the game starts.
+const bool storeFolderMade = [] {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(kStore).parent_path(), ec);
+  return !ec;
+}();
+
+std::unique_ptr<Game> game;
+std::string lastError, trace, drawListJson;
+
+// KEY=VALUE lines, as the window's --set takes them; blank lines are passed over.
+bool ParseSettings(const char* text, eng::Settings* s, std::string* error) {
+  std::istringstream lines(text ? text : "");
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (line.empty()) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      *error = "settings line " + std::to_string(number) + ": KEY=VALUE expected, found \"" + line + "\"";
+      return false;
+    }
+    s->Set(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int street_start(const char* settings, double now) {
+  game.reset();
+  lastError.clear();
+  eng::Settings config;
+  if (!ParseSettings(settings, &config, &lastError)) return 1;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(config.Get("store", kStore)).parent_path(), ec);
+  auto g = std::make_unique<Game>(config);
+  eng::LoadReport report;
+  const std::string scene = config.Get("scene", kScene);
+  if (!g->rt.Load(scene, &report)) {
+    for (const auto& e : report.errors) lastError += e + "\n";
+    lastError += scene + ": the scene cannot be loaded; the game does not start";
+    return 1;
+  }
+  g->rt.Frame(0);
+  g->pacer = std::make_unique<eng::FramePacer>(g->rt, now);
+  game = std::move(g);
+  return 0;
+}
+
+const char* street_error() { return lastError.c_str(); }
+
+double street_wait(double now) {
+  if (!game) return -1;
+  double wait = game->pacer->Wait(now);
+  return std::isinf(wait) ? -1 : wait;
+}
+
+int street_turn(double now) {
+  if (!game) return 0;
+  game->pacer->Turn(now);
+  const eng::Runtime& rt = game->rt;
+  if (rt.GetScene().version == game->paintedVersion && rt.SceneLoads() == game->paintedLoads) return 0;
+  game->paintedVersion = rt.GetScene().version;
+  game->paintedLoads = rt.SceneLoads();
+  return 1;
+}
+
+void street_pointer(int kind, float x, float y, double now) {
+  if (!game) return;
+  game->pacer->BeforeInput(now);
+  switch (kind) {
+    case 0: game->rt.PointerDown(x, y); break;
+    case 1: game->rt.PointerMove(x, y); break;
+    case 2: game->rt.PointerUp(x, y); break;
+    default: break;
+  }
+}
+
+int street_back(double now) {
+  if (!game) return 0;
+  game->pacer->BeforeInput(now);
+  if (game->rt.Back()) return 1;
+  return game->rt.BackLeavesApp() ? 2 : 0;
+}
+
+void street_pause(int paused, double now) {
+  if (!game) return;
+  game->pacer->BeforeInput(now);
+  game->rt.Pause(paused != 0);
+}
+
+const char* street_draw_list() {
+  drawListJson = game ? web::DrawListJson(game->drawList.Build(game->rt.GetScene())) : "[]";
+  return drawListJson.c_str();
+}
+
+const unsigned char* street_canvas_pixels(unsigned long id, int* width, int* height) {
+  *width = *height = 0;
+  if (!game) return nullptr;
+  for (const eng::SceneObject* o : game->rt.GetScene().DrawOrder()) {
+    const eng::PixelTexture* t = o->texture.get();
+    if (!t || t->id != id) continue;
+    // The texture keeps its bottom row first, as logical units go; a canvas wants the top first.
+    const size_t row = static_cast<size_t>(t->width) * 4;
+    game->canvasRows.resize(t->rgba.size());
+    for (int y = 0; y < t->height; ++y)
+      std::copy_n(&t->rgba[static_cast<size_t>(y) * row], row, &game->canvasRows[static_cast<size_t>(t->height - 1 - y) * row]);
+    *width = t->width;
+    *height = t->height;
+    return game->canvasRows.data();
+  }
+  return nullptr;
+}
+
+unsigned long street_saves() { return game ? game->store->Writes() : 0; }
+
+const char* street_store_path() { return game ? game->store->Path().c_str() : kStore; }
+
+int street_run_script(const char* script, int paceWindow) {
+  trace.clear();
+  if (!game) {
+    lastError = "the game has not started";
+    return 1;
+  }
+  std::ostringstream out;
+  eng::ScriptRunner runner(game->rt, out);
+  if (paceWindow) runner.SetPacing(eng::ScriptRunner::Pacing::Window);
+  runner.SkipScreenshots();
+  std::string err;
+  bool passed = runner.RunText(script ? script : "", "script", &err);
+  if (passed) {
+    for (const auto& e : game->rt.Errors()) err += (err.empty() ? "" : "\n") + ("error while running: " + e);
+    passed = err.empty();
+  }
+  trace = out.str();
+  lastError = err;
+  return passed ? 0 : 1;
+}
+
+const char* street_trace() { return trace.c_str(); }
+}
