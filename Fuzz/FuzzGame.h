@@ -36,15 +36,6 @@ inline const fs::path& SceneFolder() {
   return folder;
 }
 
-inline const eng::ClassRegistry& Registry() {
-  static const eng::ClassRegistry registry = [] {
-    eng::ClassRegistry r;
-    RegisterGameBehaviours(r);
-    return r;
-  }();
-  return registry;
-}
-
 // One game: an in-memory store, silent audio, and a runtime the input's scene is loaded into,
 // with the game's behaviours unless other classes are given.
 struct Game {
@@ -52,7 +43,7 @@ struct Game {
   eng::RecordingAudio audio;
   eng::Runtime rt;
 
-  explicit Game(const eng::ClassRegistry& classes = Registry()) : rt(classes, *store, audio) {
+  explicit Game(const eng::ClassRegistry& classes = GameBehaviours()) : rt(classes, *store, audio) {
     // Lines would pile up over millions of inputs; each input starts with an empty log.
     eng::Logger().SetEcho(false);
     eng::Logger().Clear();

@@ -73,3 +73,12 @@ void RegisterGameBehaviours(eng::ClassRegistry& registry) {
   registry.Add(AdMobBannerB::Describe());
   registry.Add(AdMobBannerU::Describe());
 }
+
+const eng::ClassRegistry& GameBehaviours() {
+  static const eng::ClassRegistry registry = [] {
+    eng::ClassRegistry r;
+    RegisterGameBehaviours(r);
+    return r;
+  }();
+  return registry;
+}

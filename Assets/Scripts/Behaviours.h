@@ -3,3 +3,6 @@
 
 // Registers every behaviour class of the game with the engine.
 void RegisterGameBehaviours(eng::ClassRegistry& registry);
+
+// Every behaviour class of the game, registered once for the whole process.
+const eng::ClassRegistry& GameBehaviours();

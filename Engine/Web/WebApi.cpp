@@ -29,16 +29,8 @@ const char* kStore = "/store/progress.sqlite3";
 
 struct Game {
   explicit Game(const eng::Settings& settings)
-      : store(eng::ProgressStore::Open(settings.Get("store", kStore))), rt(registry(), *store, audio) {
+      : store(eng::ProgressStore::Open(settings.Get("store", kStore))), rt(GameBehaviours(), *store, audio) {
     rt.SetConfig(settings);
-  }
-  static const eng::ClassRegistry& registry() {
-    static const eng::ClassRegistry classes = [] {
-      eng::ClassRegistry r;
-      RegisterGameBehaviours(r);
-      return r;
-    }();
-    return classes;
   }
 
   std::unique_ptr<eng::ProgressStore> store;
