@@ -14,13 +14,18 @@ namespace {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-// Plays `moves` (a shell fragment with $W the game's window) against the game in a 540 x 960
-// window; returns the game's output and, through `code`, its exit status (-1 when killed).
+// Plays `moves` (a shell fragment with $W the game's window, and `said TEXT`, which waits until
+// the game has printed TEXT) against the game in a 540 x 960 window, from its first frame on;
+// returns the game's output and, through `code`, its exit status (-1 when killed). Waiting for
+// what the game says rather than for fixed times keeps a slow machine (the sanitizers) in step.
 std::string PlayInWindow(const std::string& args, const std::string& moves, int* code) {
   TempDir dir;
-  std::ofstream(dir.File("play.sh")) << "\"$1\" --window-height 960 " << args << " >\"$2\" 2>&1 &\n"
+  std::ofstream(dir.File("play.sh")) << "\"$1\" --window-height 960 --report-first-frame " << args << " >\"$2\" 2>&1 &\n"
                                      << "game=$!\n"
+                                     << "said() { n=0; until grep -qF \"$1\" \"$out\" || [ $n -ge 600 ]; do sleep 0.1; n=$((n+1)); done; }\n"
+                                     << "out=\"$2\"\n"
                                      << "W=$(xdotool search --sync --name '^Street$' | head -n 1)\n"
+                                     << "said 'first frame presented'\n"
                                      << moves << "\n"
                                      << "if kill -0 $game 2>/dev/null; then kill $game; wait $game; echo killed >>\"$2\";"
                                      << " else wait $game; echo \"exit $?\" >>\"$2\"; fi\n";
@@ -62,10 +67,12 @@ TEST_F(Window, ARewardedAdTappedAfterTheWindowSleptRunsItsWholeCountdown) {
   TestGame showing(eng::ProgressStore::InMemory(), TestGame::AdsFill(0.5));  // where the ad's close control is
   showing.ContinueWith({});
   showing.Play("wait 1\ntap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown AdClose\n");
-  // The waits leave room for a slow machine: the window has long gone to sleep before the tap.
-  std::string moves = Click(scene_, "TitleContinue") + "sleep 7\n" + Click(scene_, "MenuButton") + "sleep 1\n" +
-                      Click(scene_, "MenuHintButton") + "sleep 8\n" + Click(scene_, "HintAWatch") + "sleep 1.5\n" +
-                      Click(showing, "AdClose") + "sleep 1\n";
+  // Play has begun once the banner is up; the white cover then fades for four seconds. The window
+  // has long gone to sleep before the tap on 見る.
+  std::string moves = Click(scene_, "TitleContinue") + "said 'バナー表示完了'\nsleep 5\n" + Click(scene_, "MenuButton") +
+                      "sleep 1\n" + Click(scene_, "MenuHintButton") + "sleep 8\n" + Click(scene_, "HintAWatch") +
+                      "said 'HandleRewardedAdOpening'\nsleep 1.5\n" + Click(showing, "AdClose") +
+                      "said 'HandleRewardedAdClosed'\nsleep 0.5\n";
   int code = 0;
   std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3") + " --set ads.rewarded.load_delay=0.5", moves, &code);
   EXPECT_NE(out.find("HandleRewardedAdOpening event received"), std::string::npos) << out;
@@ -75,6 +82,6 @@ TEST_F(Window, ARewardedAdTappedAfterTheWindowSleptRunsItsWholeCountdown) {
 
 TEST_F(Window, TheBackButtonOnTheTitleLeavesTheGame) {
   int code = 0;
-  std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3"), "sleep 1\nxdotool key --window $W Escape\nsleep 2\n", &code);
+  std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3"), "xdotool key --window $W Escape\nsleep 2\n", &code);
   EXPECT_EQ(code, 0) << out;
 }
