@@ -186,7 +186,9 @@ export function pageStore(page, file) {
 
 // How far two PNGs of one size differ, both decoded by the browser behind `page`: the mean
 // difference per channel (0-255) and the share of pixels that differ plainly (a summed RGB
-// difference over 96: text rasterised by another engine differs only at its edges).
+// difference over 96: text rasterised by another engine differs only at its edges), and the
+// mean difference of the worst 48 x 48 tile (a small picture missing or moved stands out there
+// while the whole barely moves).
 export async function difference(page, pngA, pngB) {
   return page.evaluate(async ([a, b]) => {
     const pixels = async (base64) => {
@@ -200,13 +202,29 @@ export async function difference(page, pngA, pngB) {
     };
     const [p, q] = [await pixels(a), await pixels(b)];
     if (p.w !== q.w || p.h !== q.h) return { mean: 255, plain: 1, size: `${p.w} x ${p.h} and ${q.w} x ${q.h}` };
+    const tile = 48, across = Math.ceil(p.w / tile);
+    const tiles = new Float64Array(across * Math.ceil(p.h / tile));
     let sum = 0, differing = 0;
     for (let i = 0; i < p.data.length; i += 4) {
       const d = Math.abs(p.data[i] - q.data[i]) + Math.abs(p.data[i + 1] - q.data[i + 1]) + Math.abs(p.data[i + 2] - q.data[i + 2]);
       sum += d;
       if (d > 96) differing++;
+      const at = i / 4;
+      tiles[Math.floor(at / p.w / tile) * across + Math.floor((at % p.w) / tile)] += d;
     }
     const n = p.data.length / 4;
-    return { mean: sum / n / 3, plain: differing / n };
+    let worst = 0;
+    for (const t of tiles) worst = Math.max(worst, t / (tile * tile) / 3);
+    return { mean: sum / n / 3, plain: differing / n, worst };
   }, [pngA.toString('base64'), pngB.toString('base64')]);
 }
+
+// Whether a `difference` is within what the page and the window differ by when they show the
+// same screen, and the measures in words. Measured on the title and the screens of play:
+// mean 0.3 to 1.7, 0.2 to 1.2 % plainly different, worst tile 7 to 24 (texts' edges,
+// rasterised by another engine, and button edges half a pixel apart). One picture left out
+// gives worst tiles of 35 to 149, the same moved 10 pixels 37 to 90; texts set 4 pixels off
+// fail on the title, the memo and the map.
+export const alike = ({ mean, plain, worst }) => mean < 2.5 && plain < 0.015 && worst < 30;
+export const described = ({ mean, plain, worst }) =>
+  `mean difference ${mean.toFixed(2)}, ${(plain * 100).toFixed(2)} % of pixels plainly different, worst tile ${worst.toFixed(1)}`;

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve, launch, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, difference, pageStore } from './browser.mjs';
+import { serve, launch, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, difference, alike, described, pageStore } from './browser.mjs';
 
 const skip = !moduleBuilt && 'the game module is not built (tools/street web)';
 const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
@@ -61,9 +61,9 @@ test("the title at 540 x 960 looks like the window's", { skip: skip || (!nativeB
   const shown = await open(small, server.url);
   const shot = await shown.page.screenshot();
   if (shots) writeFileSync(join(shots, 'title-540.png'), shot);
-  const { mean, plain } = await difference(shown.page, reference, shot);
-  // Measured: about 1.4 and 0.7 %; texts set 4 pixels off give 3.9 and 2.9 %.
-  assert.ok(mean < 2.5 && plain < 0.015, `mean difference ${mean.toFixed(2)}, ${(plain * 100).toFixed(2)} % of pixels plainly different`);
+  const measured = await difference(shown.page, reference, shot);
+  if (process.env.STREET_SHOW_DIFFERENCE) console.log(`title: ${described(measured)}`);
+  assert.ok(alike(measured), described(measured));
   await small.close();
 });
 

@@ -10,7 +10,7 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   serve, launch, launchPersistent, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, storedKeys,
-  storeWith, pageStore, difference,
+  storeWith, pageStore, difference, alike, described,
 } from './browser.mjs';
 
 const skip = (!moduleBuilt && 'the game module is not built (tools/street web)') || (!nativeBuilt && 'the game is not built');
@@ -92,9 +92,6 @@ const screens = [
 ];
 const saved = ['doesHaveSaisyo', 'doesHaveConSta', 'doesHaveDraw', 'doesHaveMap', 'doesHaveBall'];
 const noBanner = 'ads.banner.fill=false';
-// Measured: 0.6 to 1.4 and 0.3 to 0.8 %; each of the screens with its main picture left out, or
-// a panel's texts moved 4 pixels, fails.
-const within = ({ mean, plain }) => mean < 2.5 && plain < 0.015;
 
 test("the screens of play at 540 x 960 look like the window's", { skip, timeout: 90000 }, async () => {
   const store = storeWith(saved);
@@ -118,9 +115,9 @@ test("the screens of play at 540 x 960 look like the window's", { skip, timeout:
       writeFileSync(join(shots, `${name}-window.png`), reference);
     }
     const measured = await difference(page, reference, shot);
-    const said = `${name}: mean difference ${measured.mean.toFixed(2)}, ${(measured.plain * 100).toFixed(2)} % plainly different`;
+    const said = `${name}: ${described(measured)}`;
     if (process.env.STREET_SHOW_DIFFERENCE) console.log(said);
-    if (!within(measured)) failures.push(said);
+    if (!alike(measured)) failures.push(said);
     assert.deepEqual(errors, [], name);
     await context.close();
   }
