@@ -410,12 +410,6 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
     }
   };
   stats.flush = () => copying;
-  // For tests and for a look from the console: plays lines of the headless runner's script
-  // language against the running game (`expect shown TitleStart`).
-  stats.script = (text) => {
-    const passed = api.runScript(text, 1) === 0;
-    return { passed, trace: api.trace(), error: passed ? '' : api.error() };
-  };
 
   const now = () => performance.now() / 1000;
   if (api.start(settingsFromQuery(location.search), now()) !== 0) {
@@ -481,6 +475,17 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
   const repaint = () => {
     dirty = true;
     request();
+  };
+
+  // For tests and for a look from the console: plays lines of the headless runner's script
+  // language against the running game (`expect shown TitleStart`), by default paced as the
+  // window is, or `{ pace: 'frames' }` as the headless runner is by default. What the lines
+  // changed is then painted, and a save they made is copied as a player's would be.
+  stats.script = (text, { pace = 'window' } = {}) => {
+    const passed = api.runScript(text, pace === 'window' ? 1 : 0) === 0;
+    copyIfSaved();
+    repaint();
+    return { passed, trace: api.trace(), error: passed ? '' : api.error() };
   };
 
   // Pointer and touch: one finger (or the mouse) at a time, in logical units.

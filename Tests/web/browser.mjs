@@ -4,7 +4,9 @@
 // `{ fake: true }` the stand-in module (fake-module.js) and its scene take their places.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
 import { join, extname, normalize, dirname, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -54,14 +56,22 @@ export async function serve({ fake = false } = {}) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
+const browserOptions = {
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: [
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-quic', '--autoplay-policy=no-user-gesture-required',
+  ],
+};
+
 export function launch() {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: [
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-quic', '--autoplay-policy=no-user-gesture-required',
-    ],
-  });
+  return chromium.launch(browserOptions);
+}
+
+// A browser whose profile lives in `userDataDir`, kept when the browser is closed: what a
+// player's browser keeps between two sessions (IndexedDB included).
+export function launchPersistent(userDataDir, contextOptions) {
+  return chromium.launchPersistentContext(userDataDir, { ...browserOptions, ...contextOptions });
 }
 
 // A phone: portrait 540 x 960 CSS pixels, touch, two device pixels to one.
@@ -99,3 +109,122 @@ export async function tapAt(page, x, y) {
   const at = await clientPoint(page, x, y);
   await page.touchscreen.tap(at.x, at.y);
 }
+
+// The native game (build/default/street), for the page to be compared with.
+const nativeStreet = join(root, 'build', 'default', 'street');
+export const nativeBuilt = existsSync(nativeStreet);
+
+// Plays `script` in the native headless runner on a store of its own (a copy of `store`, the
+// bytes of a store's file, when given) with `--set` lines `sets`. Returns what it printed, the
+// screenshots its `screenshot` lines took (540 x 960 PNGs by name) and the store's keys.
+export function runNative(script, { store, sets = [], args = [] } = {}) {
+  const work = mkdtempSync(join(tmpdir(), 'street-native-'));
+  try {
+    const db = join(work, 'store.db');
+    if (store) writeFileSync(db, store);
+    writeFileSync(join(work, 'play.script'), script.endsWith('\n') ? script : script + '\n');
+    const shotDir = join(work, 'shots');
+    const trace = execFileSync(
+      nativeStreet,
+      ['--headless', '--script', join(work, 'play.script'), '--store', db, '--screenshots', shotDir, ...sets.flatMap((s) => ['--set', s]), ...args],
+      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 64 << 20 },
+    );
+    const shots = {};
+    if (existsSync(shotDir)) for (const f of readdirSync(shotDir)) shots[f] = readFileSync(join(shotDir, f));
+    return { trace, shots, keys: storedKeys(db) };
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// `key=value` lines of a store's progress, in key order; `file` is a path or a store's bytes.
+export function storedKeys(file) {
+  if (typeof file !== 'string') {
+    const work = mkdtempSync(join(tmpdir(), 'street-keys-'));
+    try {
+      writeFileSync(join(work, 'copy.db'), file);
+      return storedKeys(join(work, 'copy.db'));
+    } finally {
+      rmSync(work, { recursive: true, force: true });
+    }
+  }
+  return execFileSync('sqlite3', [file, "select key || '=' || value from progress order by key"], { encoding: 'utf8' });
+}
+
+// A store's file holding `keys` (each true), as a saved game leaves it.
+export function storeWith(keys) {
+  const work = mkdtempSync(join(tmpdir(), 'street-seed-'));
+  try {
+    const db = join(work, 'seed.db');
+    const rows = keys.map((k) => `('${k}', 1)`).join(', ');
+    execFileSync('sqlite3', [db, `CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK (value IN (0, 1)));
+      INSERT INTO progress VALUES ${rows};`]);
+    return readFileSync(db);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// Reads (`file` undefined) or replaces the page's copy of the store in IndexedDB; the page
+// must be open on the game's origin. Replacing takes effect at the next load.
+export function pageStore(page, file) {
+  return page.evaluate(
+    (bytes) =>
+      new Promise((resolve, reject) => {
+        const request = indexedDB.open('street', 1);
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+          const files = request.result.transaction('files', bytes ? 'readwrite' : 'readonly').objectStore('files');
+          const act = bytes ? files.put({ file: new Uint8Array(bytes) }, 'progress') : files.get('progress');
+          act.onsuccess = () => resolve(bytes ? null : act.result && Array.from(act.result.file));
+          act.onerror = () => reject(act.error);
+        };
+      }),
+    file && Array.from(file),
+  ).then((bytes) => bytes && Buffer.from(bytes));
+}
+
+// How far two PNGs of one size differ, both decoded by the browser behind `page`: the mean
+// difference per channel (0-255) and the share of pixels that differ plainly (a summed RGB
+// difference over 96: text rasterised by another engine differs only at its edges), and the
+// mean difference of the worst 48 x 48 tile (a small picture missing or moved stands out there
+// while the whole barely moves).
+export async function difference(page, pngA, pngB) {
+  return page.evaluate(async ([a, b]) => {
+    const pixels = async (base64) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${base64}`;
+      await image.decode();
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const g = canvas.getContext('2d');
+      g.drawImage(image, 0, 0);
+      return { w: image.width, h: image.height, data: g.getImageData(0, 0, image.width, image.height).data };
+    };
+    const [p, q] = [await pixels(a), await pixels(b)];
+    if (p.w !== q.w || p.h !== q.h) return { mean: 255, plain: 1, size: `${p.w} x ${p.h} and ${q.w} x ${q.h}` };
+    const tile = 48, across = Math.ceil(p.w / tile);
+    const tiles = new Float64Array(across * Math.ceil(p.h / tile));
+    let sum = 0, differing = 0;
+    for (let i = 0; i < p.data.length; i += 4) {
+      const d = Math.abs(p.data[i] - q.data[i]) + Math.abs(p.data[i + 1] - q.data[i + 1]) + Math.abs(p.data[i + 2] - q.data[i + 2]);
+      sum += d;
+      if (d > 96) differing++;
+      const at = i / 4;
+      tiles[Math.floor(at / p.w / tile) * across + Math.floor((at % p.w) / tile)] += d;
+    }
+    const n = p.data.length / 4;
+    let worst = 0;
+    for (const t of tiles) worst = Math.max(worst, t / (tile * tile) / 3);
+    return { mean: sum / n / 3, plain: differing / n, worst };
+  }, [pngA.toString('base64'), pngB.toString('base64')]);
+}
+
+// Whether a `difference` is within what the page and the window differ by when they show the
+// same screen, and the measures in words. Measured on the title and the screens of play:
+// mean 0.3 to 1.7, 0.2 to 1.2 % plainly different, worst tile 7 to 24 (texts' edges,
+// rasterised by another engine, and button edges half a pixel apart). One picture left out
+// gives worst tiles of 35 to 149, the same moved 10 pixels 37 to 90; texts set 4 pixels off
+// fail on the title, the memo and the map.
+export const alike = ({ mean, plain, worst }) => mean < 2.5 && plain < 0.015 && worst < 30;
+export const described = ({ mean, plain, worst }) =>
+  `mean difference ${mean.toFixed(2)}, ${(plain * 100).toFixed(2)} % of pixels plainly different, worst tile ${worst.toFixed(1)}`;

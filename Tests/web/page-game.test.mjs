@@ -4,12 +4,9 @@
 // Skipped until the module is built (build/web/street.wasm, or STREET_MODULE_DIR).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { serve, launch, open, settled, tapAt, phone, moduleBuilt } from './browser.mjs';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { serve, launch, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, difference, alike, described, pageStore } from './browser.mjs';
 
 const skip = !moduleBuilt && 'the game module is not built (tools/street web)';
 const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
@@ -58,49 +55,15 @@ test('the title is painted first, with no console error', { skip }, async () => 
   assert.deepEqual(errors, []);
 });
 
-// The window's own off-screen screenshot of the title at 540 x 960 (the headless runner).
-function windowScreenshot(script) {
-  const street = join(dirname(fileURLToPath(import.meta.url)), '../../build/default/street');
-  const work = mkdtempSync(join(tmpdir(), 'street-shot-'));
-  try {
-    writeFileSync(join(work, 'shot.script'), script + '\n');
-    execFileSync(street, ['--headless', '--script', join(work, 'shot.script'), '--store', join(work, 'store.db'), '--screenshots', work]);
-    return readFileSync(join(work, 'shot.png'));
-  } finally {
-    rmSync(work, { recursive: true, force: true });
-  }
-}
-const nativeBuilt = existsSync(join(dirname(fileURLToPath(import.meta.url)), '../../build/default/street'));
-
 test("the title at 540 x 960 looks like the window's", { skip: skip || (!nativeBuilt && 'the game is not built') }, async () => {
-  const reference = windowScreenshot('screenshot shot.png').toString('base64');
+  const reference = runNative('screenshot shot.png').shots['shot.png'];
   const small = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
   const shown = await open(small, server.url);
-  const shot = (await shown.page.screenshot()).toString('base64');
-  if (shots) writeFileSync(join(shots, 'title-540.png'), Buffer.from(shot, 'base64'));
-  // Both pictures decoded by the browser; the mean difference per channel and the share of
-  // pixels that differ plainly (text rasterised by another engine differs at its edges).
-  const { mean, plain } = await shown.page.evaluate(async ([a, b]) => {
-    const pixels = async (base64) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${base64}`;
-      await image.decode();
-      const canvas = new OffscreenCanvas(image.width, image.height);
-      const g = canvas.getContext('2d');
-      g.drawImage(image, 0, 0);
-      return g.getImageData(0, 0, image.width, image.height).data;
-    };
-    const [p, q] = [await pixels(a), await pixels(b)];
-    let sum = 0, differing = 0;
-    for (let i = 0; i < p.length; i += 4) {
-      const d = Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]);
-      sum += d;
-      if (d > 96) differing++;
-    }
-    return { mean: sum / (p.length / 4) / 3, plain: differing / (p.length / 4) };
-  }, [reference, shot]);
-  // Measured: about 1.4 and 0.7 %; texts set 4 pixels off give 3.9 and 2.9 %.
-  assert.ok(mean < 2.5 && plain < 0.015, `mean difference ${mean.toFixed(2)}, ${(plain * 100).toFixed(2)} % of pixels plainly different`);
+  const shot = await shown.page.screenshot();
+  if (shots) writeFileSync(join(shots, 'title-540.png'), shot);
+  const measured = await difference(shown.page, reference, shot);
+  if (process.env.STREET_SHOW_DIFFERENCE) console.log(`title: ${described(measured)}`);
+  assert.ok(alike(measured), described(measured));
   await small.close();
 });
 
@@ -154,17 +117,7 @@ test('a reload keeps the save; a fresh profile starts empty', { skip }, async ()
 test('a damaged copy in IndexedDB is set aside with a message and the game starts empty', { skip }, async () => {
   const damaged = await browser.newContext(phone);
   ({ page } = await open(damaged, server.url));
-  await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const request = indexedDB.open('street', 1);
-        request.onsuccess = () => {
-          const tx = request.result.transaction('files', 'readwrite');
-          tx.objectStore('files').put({ file: new TextEncoder().encode('SQLite format 3\0 but nothing after') }, 'progress');
-          tx.oncomplete = resolve;
-        };
-      }),
-  );
+  await pageStore(page, Buffer.from('SQLite format 3\0 but nothing after'));
   await page.reload();
   await settled(page);
   assert.match(await page.textContent('#notice'), /壊れていた/);

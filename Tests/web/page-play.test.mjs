@@ -1,0 +1,125 @@
+// The real game in the page against the native game: the whole story played in the page by the
+// headless runner's script language, a save kept across a browser restart, and the screens of
+// play at 540 x 960 next to the window's off-screen screenshots.
+// Skipped until both the module (build/web) and the native game (build/default) are built.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import {
+  serve, launch, launchPersistent, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, storedKeys,
+  storeWith, pageStore, difference, alike, described,
+} from './browser.mjs';
+
+const skip = (!moduleBuilt && 'the game module is not built (tools/street web)') || (!nativeBuilt && 'the game is not built');
+const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
+const story = readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../scripts/story.script'), 'utf8');
+const TITLE_CONTINUE = [540, 450]; // the title's つづきから, logical units from the bottom left
+
+let server, browser;
+before(async () => {
+  if (skip) return;
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const play = (page, script, options) => page.evaluate(([s, o]) => window.street.script(s, o), [script, options]);
+
+test("the story played in the page traces as the native runner's and stores the same keys", { skip, timeout: 120000 }, async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url);
+  // The native runner's default pacing (frames), as `street --headless --script story.script`.
+  const shown = await play(page, story, { pace: 'frames' });
+  assert.equal(shown.error, '');
+  const native = runNative(story);
+  // What must differ: the page takes no screenshots and says so under each screenshot line,
+  // where the native run (given a folder) saves them silently; and the native game ends with
+  // a line of its own naming the script's file and that every line passed.
+  const pageTrace = shown.trace.split('\n').filter((l) => !/^ {2}screenshot \S+ skipped: no --screenshots folder$/.test(l));
+  const nativeTrace = native.trace.replace(/^\S+play\.script: every line passed\n$/m, '').split('\n');
+  assert.ok(nativeTrace.length > 900, `${nativeTrace.length} lines`);
+  for (let i = 0; i < Math.max(pageTrace.length, nativeTrace.length); ++i)
+    assert.equal(pageTrace[i], nativeTrace[i], `trace line ${i + 1} differs`);
+  await settled(page);
+  await page.evaluate(() => window.street.flush());
+  const keys = storedKeys(await pageStore(page));
+  assert.match(keys, /doesHaveSaisyo=1/);
+  assert.equal(keys, native.keys);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a browser restart keeps the save: the title continues to it', { skip, timeout: 90000 }, async () => {
+  const profile = mkdtempSync(join(tmpdir(), 'street-profile-'));
+  try {
+    // New game, the opening, and the ball in hand: the first steps of the story.
+    const toBall = story.slice(0, story.indexOf('# step pump'));
+    let context = await launchPersistent(profile, phone);
+    let { page, errors } = await open(context, server.url);
+    assert.equal((await play(page, toBall)).error, '');
+    // The copy goes to IndexedDB by itself once the save is made; the browser is then closed
+    // as a player would close it, with no flush asked for.
+    await page.waitForFunction(() => window.street.copies > 0, null, { polling: 100 });
+    await context.close();
+
+    context = await launchPersistent(profile, phone);
+    ({ page, errors } = await open(context, server.url));
+    const progress = 'expect stored doesHaveBall true\nexpect stored doesHaveConSta true';
+    assert.equal((await play(page, `expect shown TitleContinue\n${progress}`)).error, '');
+    await tapAt(page, ...TITLE_CONTINUE);
+    await page.waitForFunction(() => window.street.script('expect view 1\nexpect shown BallI\nexpect hidden Title').passed, null, { timeout: 20000, polling: 100 });
+    assert.equal((await play(page, progress)).error, '');
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+// Each screen: the lines that reach it from the front street, continued from a saved game that
+// holds the ball, the drawing pad and the map, with no ad banner.
+const screens = [
+  ['view', ''],
+  ['close-up', 'tap BallLook\nexpect shown BallDis'],
+  ['memo', 'tap MemoButton\ntap MemoDraw\nexpect shown DrawP'],
+  ['map', 'tap MapButton\nexpect shown MapI'],
+];
+const saved = ['doesHaveSaisyo', 'doesHaveConSta', 'doesHaveDraw', 'doesHaveMap', 'doesHaveBall'];
+const noBanner = 'ads.banner.fill=false';
+
+test("the screens of play at 540 x 960 look like the window's", { skip, timeout: 90000 }, async () => {
+  const store = storeWith(saved);
+  const failures = [];
+  for (const [name, lines] of screens) {
+    const reach = `press Item.LoadConSta\nwait 4.1\n${lines}\nwait 1\n`;
+    const reference = runNative(`${reach}screenshot shot.png`, { store, sets: [noBanner] }).shots['shot.png'];
+    // A profile of its own for each screen: its page has saved nothing yet that it could copy
+    // over the saved game put in before the reload.
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+    const { page, errors } = await open(context, server.url, { query: `?set=${noBanner}` });
+    await pageStore(page, store);
+    await page.reload();
+    await settled(page);
+    assert.equal((await play(page, reach)).error, '', name);
+    await settled(page);
+    const shot = await page.screenshot();
+    if (shots) {
+      mkdirSync(shots, { recursive: true });
+      writeFileSync(join(shots, `${name}-540.png`), shot);
+      writeFileSync(join(shots, `${name}-window.png`), reference);
+    }
+    const measured = await difference(page, reference, shot);
+    const said = `${name}: ${described(measured)}`;
+    if (process.env.STREET_SHOW_DIFFERENCE) console.log(said);
+    if (!alike(measured)) failures.push(said);
+    assert.deepEqual(errors, [], name);
+    await context.close();
+  }
+  assert.deepEqual(failures, []);
+});
