@@ -97,13 +97,19 @@ async function throttle(page, slow) {
   return cdp;
 }
 
-// Navigation start to the first frame painted with all its pictures, in ms.
+// Navigation start to the first frame painted with all its pictures, and to the end of the last
+// download before it, in ms.
 async function firstFrame(page) {
   await page.goto(server.url);
   await page.waitForFunction(() => window.street && (window.street.firstFrameAt || window.street.state === 'failed'), null, { timeout: 120000, polling: 20 });
-  const { at, state, message } = await page.evaluate(() => ({ at: window.street.firstFrameAt, state: window.street.state, message: window.street.message }));
+  const { at, filesIn, state, message } = await page.evaluate(() => ({
+    at: window.street.firstFrameAt,
+    filesIn: Math.max(...performance.getEntriesByType('resource').map((r) => r.responseEnd)),
+    state: window.street.state,
+    message: window.street.message,
+  }));
   if (state === 'failed') throw new Error(`the page failed: ${message}`);
-  return at;
+  return { at, filesIn };
 }
 
 // One cold load (a fresh profile: empty cache, no store) and one warm load (the same profile
@@ -120,7 +126,8 @@ async function loads(slow) {
     }
     await context.close();
   }
-  return { cold: median(cold), warm: median(warm) };
+  const of = (runs, key) => median(runs.map((r) => r[key]));
+  return { cold: of(cold, 'at'), warm: of(warm, 'at'), coldFiles: of(cold, 'filesIn'), warmFiles: of(warm, 'filesIn') };
 }
 
 function median(values) {
@@ -241,6 +248,7 @@ const rows = [
   ['first title frame, loopback, warm cache (median)', ms(fast.warm), '-'],
   ['first title frame, CPU 4x slower, 20 Mbit/s, cold cache (median)', ms(slow.cold), '-'],
   ['first title frame, CPU 4x slower, 20 Mbit/s, warm cache (median)', ms(slow.warm), 'under 1 s'],
+  ['the same, cold / warm: the last file in (median)', `${ms(slow.coldFiles)} / ${ms(slow.warmFiles)}`, '-'],
   [`memory after walking ${walked.views} views: JS heap (CDP, after a collection)`, mb(walked.heap), '-'],
   ['the same: JS heap (performance.memory)', mb(walked.jsHeap), '-'],
   ['the same: the module\'s memory (HEAP8.length)', mb(walked.wasm), '-'],
