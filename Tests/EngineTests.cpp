@@ -350,6 +350,18 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
   }
 }
 
+// A build that plays no sound (the page) carries no sound files: its audio port reads none, so
+// the scene loads without them (a clip's name must still be declared).
+TEST_F(ProbeScene, SoundFilesAreNotLookedForByAnAudioPortThatReadsNone) {
+  struct ReadsNoFiles : eng::RecordingAudio {
+    bool ReadsClipFiles() const override { return false; }
+  } silent;
+  std::ofstream(dir.File("probe.scene")) << "sound s missing.wav\nRoot\n";
+  eng::Runtime page(registry, *store, silent);
+  eng::LoadReport report;
+  EXPECT_TRUE(page.Load(dir.File("probe.scene"), &report)) << (report.errors.empty() ? "" : report.errors.front());
+}
+
 TEST_F(ProbeScene, LayoutCheckNamesSmallAndOverlappingControls) {
   ASSERT_TRUE(Load(R"(Root size=1080,1920
   P behaviour=Probe field.Target=P

@@ -182,6 +182,7 @@ bool Runtime::Load(const std::string& sceneFile, LoadReport* report) {
   if (!ParseScene(sceneFile, &doc_, report)) return false;
   sceneName_ = fs::path(sceneFile).stem().string();
   for (const ClipDecl& c : doc_.clips) {
+    if (!audio_.ReadsClipFiles()) break;
     std::error_code ec;
     if (!fs::is_regular_file(c.file, ec)) {
       report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": file " + c.file + " not found");

@@ -27,6 +27,12 @@ namespace {
 const char* kScene = "/scene/Street.scene";
 const char* kStore = "/store/progress.sqlite3";
 
+// The page plays no sound yet: clips are remembered by name, and the module carries no sound files.
+class PageAudio : public eng::RecordingAudio {
+ public:
+  bool ReadsClipFiles() const override { return false; }
+};
+
 struct Game {
   explicit Game(const eng::Settings& settings)
       : store(eng::ProgressStore::Open(settings.Get("store", kStore))), rt(GameBehaviours(), *store, audio) {
@@ -34,7 +40,7 @@ struct Game {
   }
 
   std::unique_ptr<eng::ProgressStore> store;
-  eng::RecordingAudio audio;
+  PageAudio audio;
   eng::Runtime rt;
   std::unique_ptr<eng::FramePacer> pacer;
   // The page cannot measure text synchronously: texts wrap by a fixed metric of the font's em.

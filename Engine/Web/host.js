@@ -10,6 +10,10 @@
 //   {"k":"text",   x,y,w,h, lines:[...], size, lh, align:"left|centre|right", c}
 //   {"k":"canvas", x,y,w,h, id, v}                                       v: its pixels' version
 //   {"k":"push",   x,y,w,h} / {"k":"pop"}                                clip rectangles, nested
+//
+// window.street is the page's state for tests and measurements: besides the counters, state and
+// idle, `firstFrameAt` is the performance.now() of the first frame painted with all its
+// pictures, `onFrame(ms)` (when set) hears each frame's own time, `wasmBytes()` the module's memory.
 
 export const LOGICAL_WIDTH = 1080;
 export const LOGICAL_HEIGHT = 1920;
@@ -363,6 +367,8 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
     return;
   }
   const api = bindApi(module);
+  // For measurements: the bytes of the module's memory.
+  stats.wasmBytes = () => module.HEAP8.length;
   const FS = module.FS;
   const storePath = api.storePath();
   const db = await openDb();
@@ -455,6 +461,7 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
     stats.idle = !frame && !pictures.loading;
   }
   function turn() {
+    const began = performance.now();
     frame = 0;
     stats.turns++;
     if (api.turn(now()) || !listed) {
@@ -467,10 +474,14 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
       dirty = false;
       painter.paint(items);
       stats.paints++;
+      // For measurements: when the first frame with all its pictures was painted.
+      if (!stats.firstFrameAt && !pictures.loading) stats.firstFrameAt = performance.now();
     }
     copyIfSaved();
     stats.state = 'running';
     schedule();
+    // For measurements: each frame's own time (the module's turn, the list, the painting).
+    stats.onFrame?.(performance.now() - began);
   }
   const repaint = () => {
     dirty = true;

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Copies the scene into the folder the wasm module preloads, as small as it can go safely:
+SVG pictures without comments or the whitespace between and inside their tags, six-digit
+colours of repeated digits in three; no sounds (the page plays none: the module's audio does not
+read clip files) and no notes (*.md).
+
+    stage-scene.py SCENE_DIR OUT_DIR
+"""
+import os
+import re
+import shutil
+import sys
+
+LEFT_OUT = (".md", ".wav", ".ogg", ".mp3")
+
+COMMENT = re.compile(r"<!--.*?-->", re.S)
+BETWEEN_TAGS = re.compile(r">\s+<")
+INSIDE_TAG = re.compile(r"<[^>]*>", re.S)
+COLOUR = re.compile(r"#([0-9a-fA-F])\1([0-9a-fA-F])\2([0-9a-fA-F])\3(?![0-9a-fA-F])")
+
+
+def tag(match):
+    # Attribute values here are numbers, path data, colours and ids: runs of whitespace in
+    # them mean one space, and none is needed before the tag's end.
+    t = re.sub(r"\s+", " ", match.group(0))
+    t = re.sub(r"\s*(/?>)$", r"\1", t)
+    return COLOUR.sub(r"#\1\2\3", t)
+
+
+def minify(svg):
+    if re.search(r"<(text|tspan|style|script)\b|xml:space|CDATA", svg):
+        raise SystemExit("stage-scene: a picture with text or styles needs a careful minifier, not this one")
+    svg = COMMENT.sub("", svg)
+    svg = BETWEEN_TAGS.sub("><", svg.strip())
+    return INSIDE_TAG.sub(tag, svg)
+
+
+def main(scene, out):
+    if os.path.isdir(out):
+        shutil.rmtree(out)
+    for folder, _, files in os.walk(scene):
+        target = os.path.join(out, os.path.relpath(folder, scene))
+        os.makedirs(target, exist_ok=True)
+        for name in files:
+            if name.endswith(LEFT_OUT):
+                continue
+            source = os.path.join(folder, name)
+            if name.endswith(".svg"):
+                with open(source, encoding="utf-8") as f:
+                    text = minify(f.read())
+                with open(os.path.join(target, name), "w", encoding="utf-8") as f:
+                    f.write(text)
+            else:
+                shutil.copyfile(source, os.path.join(target, name))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    main(sys.argv[1], sys.argv[2])
