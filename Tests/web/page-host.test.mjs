@@ -110,6 +110,31 @@ test('back: the gesture and Escape close what is open, and with nothing open lea
   await context.close();
 });
 
+test('back with nothing before the game in the tab: the player is told how to leave, and plays on', async () => {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  // As a tab opened on the game: its blank first entry replaced, nothing before the game.
+  await page.evaluate((url) => location.replace(url), server.url);
+  await page.waitForURL(server.url);
+  await settled(page);
+  assert.equal(await page.evaluate(() => history.length), 2, "the game's two entries only");
+  const notice = () => page.evaluate(() => (document.getElementById('notice').hidden ? '' : window.street.message));
+  await page.goBack();
+  await page.waitForFunction(() => !document.getElementById('notice').hidden, null, { polling: 100 });
+  assert.equal(await notice(), 'もう一度戻るとゲームを終わります。');
+  // Playing on brings the game's entry back: the next gesture closes the panel the tap opened.
+  await tapAt(page, ...BUTTON_CENTRE);
+  assert.equal((await game(page)).open, true);
+  assert.equal(await notice(), '', 'the tap put the notice away');
+  await page.goBack();
+  await page.waitForFunction(() => !globalThis.fakeGame.open, null, { polling: 100 });
+  assert.equal(await notice(), '');
+  await page.keyboard.press('Escape');
+  assert.equal(await notice(), 'ゲームを終わるには、このタブを閉じてください。');
+  assert.equal(new URL(page.url()).pathname, '/', 'still on the game');
+  await context.close();
+});
+
 test('the idle page makes no frames; after a tap it runs while something moves, then sleeps until the next step', async () => {
   const context = await browser.newContext(phone);
   await context.addInitScript(() => {
