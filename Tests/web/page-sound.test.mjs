@@ -108,6 +108,30 @@ test('every clip decodes in the page to its WAV: as long, and sample-aligned', {
     assert.ok(Math.abs(c.lengthOff) <= 1, `${name}: ${JSON.stringify(c)}`);
     assert.ok(c.aligned && c.snr > 10, `${name}: ${JSON.stringify(c)}`);
   }
+
+  // A decoder that keeps the encoder's lead (as one that reads no encoder's tag does): the
+  // same MP3 without its tag frame decodes longer, and its stretch is the same sound.
+  const untagged = await page.evaluate(async () => {
+    const { clipWindow } = await import('./sound.js');
+    const s = window.street.sound, file = s.clips.bgm, bytes = s.readFile(file);
+    const tag = new TextDecoder('latin1').decode(bytes.subarray(0, 4096)).search(/Xing|Info/);
+    if (tag < 0) return { error: 'no tag frame' };
+    let next = tag;
+    while (!(bytes[next] === bytes[0] && bytes[next + 1] === bytes[1])) ++next;
+    const buffer = await s.ctx.decodeAudioData(bytes.slice(next).buffer);
+    const stretch = clipWindow(buffer, s.table[file.slice(s.sceneDir.length + 1)]);
+    const tagged = await s.clip('bgm'), rate = buffer.sampleRate;
+    const a = tagged.buffer.getChannelData(0), b = buffer.getChannelData(0);
+    const from = Math.round(tagged.window.start * rate), other = Math.round(stretch.start * rate);
+    let e = 0, signal = 0;
+    for (let i = 0; i < Math.round((tagged.window.end - tagged.window.start) * rate); ++i) {
+      e += (a[from + i] - b[other + i]) ** 2;
+      signal += a[from + i] ** 2;
+    }
+    return { longer: buffer.length - tagged.buffer.length, snr: 10 * Math.log10(signal / e), length: stretch.end - stretch.start };
+  });
+  assert.ok(untagged.longer > 1000, JSON.stringify(untagged));
+  assert.ok(untagged.snr > 40 && Math.abs(untagged.length - 307200 / 22050) < 1e-4, JSON.stringify(untagged));
   assert.deepEqual(errors, []);
   await context.close();
 });
