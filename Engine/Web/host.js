@@ -503,6 +503,9 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
   // changed is then painted, and a save they made is copied as a player's would be.
   stats.script = (text, { pace = 'window' } = {}) => {
     const passed = api.runScript(text, pace === 'window' ? 1 : 0) === 0;
+    // The lines ran in no time: their effects would all sound at once, so only the music and
+    // the levels they leave are played.
+    sound.apply(JSON.parse(api.sounds()), { effects: false });
     copyIfSaved();
     repaint();
     return { passed, trace: api.trace(), error: passed ? '' : api.error() };

@@ -62,10 +62,10 @@ export class PageSound {
     console.warn(`sound: ${why}: the game plays on without it`);
   }
 
-  // The game's commands, oldest first (street_sounds).
-  apply(commands) {
+  // The game's commands, oldest first (street_sounds); `effects: false` passes over the clips.
+  apply(commands, { effects = true } = {}) {
     for (const c of commands) {
-      if (c.k === 'play') this.play(c.clip);
+      if (c.k === 'play' && effects) this.play(c.clip);
       else if (c.k === 'music') this.setMusic(c.clip);
       else if (c.k === 'level') this.setLevel(c.group, c.db);
     }

@@ -62,8 +62,11 @@ test("the title's music loops over its clip's stretch; a tap on the menu button 
   const expected = nativeSounds(CONTINUE + 'tap MenuButton\n').filter((l) => l.startsWith('play '));
   assert.deepEqual(expected, ['play se10']);
   assert.equal((await play(page, CONTINUE)).error, '');
+  // Held back as a browser holds sound before the first gesture (this chromium, headless,
+  // holds none): the tap lets it go.
+  await page.evaluate(() => window.street.sound.ctx.suspend());
   await tapAt(page, MENU_BUTTON.x, MENU_BUTTON.y);
-  await until(page, () => window.street.sound.started.se10 === 1);
+  await until(page, () => window.street.sound.started.se10 === 1 && window.street.sound.ctx.state === 'running');
   await page.waitForTimeout(300);
   assert.deepEqual(await page.evaluate(() => window.street.sound.started), { bgm: 1, se10: 1 },
     'one source for the tap; the music that stays is not started again');
