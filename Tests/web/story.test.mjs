@@ -98,6 +98,17 @@ test('a script that fails names its line; a scene that cannot load or a broken s
   }
 });
 
+test("the scene's clips are the module's MP3s: a missing or broken one stops the start, named", async () => {
+  const { m } = await startGame();
+  m.FS.writeFile('/scene/sounds/broken.mp3', 'RIFF, not an MP3');
+  m.FS.writeFile('/scene/probe.scene', 'sound se sounds/se.wav\nsound gone sounds/gone.wav\nsound broken sounds/broken.wav\nRoot\n');
+  assert.equal(m.ccall('street_start', 'number', ['string', 'number'], ['scene=/scene/probe.scene', 0]), 1);
+  const error = m.UTF8ToString(m._street_error());
+  assert.match(error, /probe\.scene:2: sound gone: file \/scene\/sounds\/gone\.mp3 not found/);
+  assert.match(error, /probe\.scene:3: sound broken: file \/scene\/sounds\/broken\.mp3 is not an MP3 sound/);
+  assert.doesNotMatch(error, /sound se:/);
+});
+
 test('the title as the draw list shows it: a tap on the shown はじめから starts the opening', async () => {
   const { api, started } = await startGame();
   assert.equal(started, 0, api.error());
