@@ -8,9 +8,10 @@
 // has cut the encoder's lead, `lead` the samples a decoder that keeps it puts in front,
 // `samples` all that was encoded. Playing exactly that stretch makes a loop seamless.
 //
-// Nothing here holds up a frame: a clip is decoded when first asked for, the rest in the
-// background once the first frame is up. Without an audio device, or for a clip that does not
-// decode, the game plays on silently after one console message naming the reason.
+// Nothing here holds up the first frame: the context is made once that frame is up (or in a
+// first gesture, if one comes sooner), and each clip is decoded when first asked for, the rest
+// in the background. Without an audio device, or for a clip that does not decode, the game plays
+// on silently after one console message naming the reason.
 
 const SILENT_DB = -80;
 // An effect asked for before its clip was decoded still plays if it is this late at most.
@@ -44,18 +45,32 @@ export class PageSound {
     this.musicPlaying = ''; // the clip the music source plays
     this.levels = { music: 0, effects: 0 };
     this.hidden = false;
+    this.ctx = null;
+    this.opened = false;
+    if (!table) this.silent('the scene carries no sounds.json; clips play whole');
+    requestAnimationFrame(() => setTimeout(() => this.open(), 0));
+  }
+
+  open() {
+    if (this.opened) return;
+    this.opened = true;
     try {
       this.ctx = new AudioContext();
       this.groups = { music: this.ctx.createGain(), effects: this.ctx.createGain() };
-      for (const g of Object.values(this.groups)) g.connect(this.ctx.destination);
+      for (const [group, gain] of Object.entries(this.groups)) {
+        gain.gain.value = gainOf(this.levels[group]);
+        gain.connect(this.ctx.destination);
+      }
     } catch (e) {
       this.ctx = null;
       this.silent(`no audio device (${e.message})`);
       return;
     }
-    if (!table) this.silent('the scene carries no sounds.json; clips play whole');
-    // After the next frame is up, decode the rest one after the other.
-    requestAnimationFrame(() => setTimeout(() => this.decodeAll(), 0));
+    if (this.hidden) this.ctx.suspend().catch(() => {});
+    const music = this.music;
+    this.music = '';
+    this.setMusic(music);
+    this.decodeAll();
   }
 
   silent(why) {
@@ -73,6 +88,7 @@ export class PageSound {
 
   // In a user gesture's handler: browsers keep audio suspended until one.
   unlock() {
+    this.open();
     if (this.ctx && !this.hidden && this.ctx.state === 'suspended') this.ctx.resume().catch(() => {});
   }
 
@@ -132,7 +148,7 @@ export class PageSound {
 
   async setMusic(name) {
     this.music = name;
-    if (name === this.musicPlaying) return;
+    if (name === this.musicPlaying || !this.ctx) return;
     this.stopMusic();
     if (!name) return;
     const clip = await this.clip(name);
