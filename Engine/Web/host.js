@@ -445,11 +445,11 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
   let items = [], listed = false;
   let dirty = true; // the canvas does not show the current list
 
-  // The loop: one animation frame when something is due now, a timer when it is due later,
-  // nothing at all when only input can change the picture.
   const sound = startSound(api, FS, sceneDir);
   stats.sound = sound;
 
+  // The loop: one animation frame when something is due now, a timer when it is due later,
+  // nothing at all when only input can change the picture.
   let frame = 0, timer = 0, paused = document.hidden;
   function request() {
     stats.idle = false;
