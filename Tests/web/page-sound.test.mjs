@@ -70,6 +70,20 @@ test("the title's music loops over its clip's stretch; a tap on the menu button 
   await page.waitForTimeout(300);
   assert.deepEqual(await page.evaluate(() => window.street.sound.started), { bgm: 1, se10: 1 },
     'one source for the tap; the music that stays is not started again');
+
+  // A clip that does not decode: one message naming it, and the game plays on without it.
+  const warnings = [];
+  page.on('console', (m) => m.type() === 'warning' && warnings.push(m.text()));
+  const played = await page.evaluate(async () => {
+    const s = window.street.sound;
+    s.clips.broken = '/scene/Street.scene';
+    await s.play('broken');
+    await s.play('broken');
+    return window.street.script('tap MenuClose\nexpect hidden MenuG\n').passed && !s.started.broken;
+  });
+  assert.ok(played);
+  assert.equal(warnings.length, 1, warnings.join('\n'));
+  assert.match(warnings[0], /^sound: the clip broken \(\/scene\/Street\.scene\) cannot be decoded \(.+\): the game plays on without it$/);
   assert.deepEqual(errors, []);
   await context.close();
 });
