@@ -1,7 +1,8 @@
 // The game's sound in the page, in Debian's chromium: the clips the module carries decode to
 // the scene's own WAVs, a tap that makes a sound starts a source of the clip the native game
-// plays for it, the title's music loops over its clip's own stretch, the music slider reaches
-// the music gain and a hidden page suspends the audio.
+// plays for it, the title's music loops over its clip's own stretch, a clip that does not
+// decode is named once, the music slider reaches the music gain and a hidden page suspends the
+// audio.
 // Skipped until both the module (build/web) and the native game (build/default) are built.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
