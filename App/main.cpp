@@ -1,6 +1,7 @@
 // The game executable: opens the window, or plays a script headless, or checks the scene.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -29,8 +30,10 @@ const char* kUsage =
     "usage: street [--store PATH] [--settings FILE] [--scene FILE]\n"
     "              play in a window\n"
     "       street --headless --script FILE [--store PATH] [--screenshots DIR] [--pace frames|window]\n"
+    "                         [--sound-log FILE]\n"
     "              play a script of taps, waits and expectations without a window; --pace window\n"
-    "              lets time pass as the window does (asleep while nothing moves)\n"
+    "              lets time pass as the window does (asleep while nothing moves); --sound-log\n"
+    "              writes what the sound device was asked, one line each (play se1, music bgm)\n"
     "       street --script FILE [--screenshots DIR]\n"
     "              play a script in the window, in real time\n"
     "       street --check-scene [--scene FILE]\n"
@@ -44,7 +47,7 @@ const char* kFontFamily = "Noto Sans CJK JP";
 
 struct Options {
   bool headless = false, checkScene = false, reportFirstFrame = false, reportFrames = false, paceWindow = false;
-  std::string script, store, screenshots, settings, scene;
+  std::string script, store, screenshots, settings, scene, soundLog;
   std::vector<std::string> sets;  // KEY=VALUE settings given on the command line
   double quitAfter = 0;
   int windowHeight = 0;
@@ -63,6 +66,7 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (a == "--check-scene") o->checkScene = true;
     else if (a == "--report-first-frame") o->reportFirstFrame = true;
     else if (a == "--report-frames") o->reportFrames = true;
+    else if (a == "--sound-log") { if (!value(&o->soundLog)) return false; }
     else if (a == "--script") { if (!value(&o->script)) return false; }
     else if (a == "--store") { if (!value(&o->store)) return false; }
     else if (a == "--screenshots") { if (!value(&o->screenshots)) return false; }
@@ -120,6 +124,12 @@ std::vector<std::string> CheckScreensOfPlay(const eng::ClassRegistry& registry, 
     TourScreens(rt, look);
   }
   return out;
+}
+
+bool WriteSoundLog(eng::RecordingAudio& audio, const std::string& file) {
+  std::ofstream out(file);
+  for (const eng::AudioCommand& c : audio.TakeCommands()) out << eng::DescribeAudioCommand(c) << '\n';
+  return static_cast<bool>(out.flush());
 }
 
 }  // namespace
@@ -184,9 +194,12 @@ int main(int argc, char** argv) {
   auto store = eng::ProgressStore::Open(storePath);
 
   std::unique_ptr<eng::AudioPort> audio;
-  if (opt.headless)
-    audio = std::make_unique<eng::RecordingAudio>();
-  else
+  eng::RecordingAudio* recorded = nullptr;  // the headless run's audio, for --sound-log
+  if (opt.headless) {
+    auto recording = std::make_unique<eng::RecordingAudio>();
+    recorded = recording.get();
+    audio = std::move(recording);
+  } else
     audio = std::make_unique<eng::SdlAudio>();
 
   eng::Runtime rt(registry, *store, *audio);
@@ -215,7 +228,12 @@ int main(int argc, char** argv) {
     }
     rt.Frame(0);
     std::string err;
-    if (!runner.RunFile(opt.script, &err)) {
+    const bool passed = runner.RunFile(opt.script, &err);
+    if (!opt.soundLog.empty() && !WriteSoundLog(*recorded, opt.soundLog)) {
+      std::fprintf(stderr, "--sound-log: %s cannot be written\n", opt.soundLog.c_str());
+      return 1;
+    }
+    if (!passed) {
       std::fprintf(stderr, "%s\n", err.c_str());
       return 1;
     }

@@ -350,16 +350,30 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
   }
 }
 
-// A build that plays no sound (the page) carries no sound files: its audio port reads none, so
-// the scene loads without them (a clip's name must still be declared).
-TEST_F(ProbeScene, SoundFilesAreNotLookedForByAnAudioPortThatReadsNone) {
-  struct ReadsNoFiles : eng::RecordingAudio {
-    bool ReadsClipFiles() const override { return false; }
-  } silent;
-  std::ofstream(dir.File("probe.scene")) << "sound s missing.wav\nRoot\n";
-  eng::Runtime page(registry, *store, silent);
+// A port that plays its own copy of each clip (the page's MP3s) is asked for that copy: the
+// copy is the file looked for, named when it is missing, and the one loaded.
+TEST_F(ProbeScene, AnAudioPortThatPlaysCopiesLoadsTheCopyAndNamesAMissingOne) {
+  struct PlaysCopies : eng::RecordingAudio {
+    std::string ClipFile(const std::string& declared) const override { return declared + ".copy"; }
+    bool LoadClip(const std::string&, const std::string& file, std::string*) override {
+      loaded.push_back(file);
+      return true;
+    }
+    std::vector<std::string> loaded;
+  } copies;
+  std::ofstream(dir.File("s.wav")) << "RIFF\0\0\0\0WAVE";
+  std::ofstream(dir.File("probe.scene")) << "sound s s.wav\nRoot\n";
+  eng::Runtime page(registry, *store, copies);
   eng::LoadReport report;
-  EXPECT_TRUE(page.Load(dir.File("probe.scene"), &report)) << (report.errors.empty() ? "" : report.errors.front());
+  EXPECT_FALSE(page.Load(dir.File("probe.scene"), &report));
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_NE(report.errors[0].find("sound s: file " + dir.File("s.wav.copy") + " not found"), std::string::npos)
+      << report.errors[0];
+
+  std::ofstream(dir.File("s.wav.copy")) << "copy";
+  eng::LoadReport second;
+  EXPECT_TRUE(page.Load(dir.File("probe.scene"), &second)) << (second.errors.empty() ? "" : second.errors.front());
+  EXPECT_EQ(copies.loaded, std::vector<std::string>{dir.File("s.wav.copy")});
 }
 
 TEST_F(ProbeScene, LayoutCheckNamesSmallAndOverlappingControls) {

@@ -13,9 +13,10 @@ class AudioPort {
   virtual void SetMusic(const std::string& clip) = 0;   // "" stops; the same name keeps playing
   // Level in decibels, 0 = full, -80 = silent, for the group the parameter names.
   virtual void SetGroupLevel(bool music, float decibels) = 0;
-  // False for a port that never plays a clip's file (the page, for now): the scene's sound
-  // files are then neither looked for nor loaded, so a build may leave them out.
-  virtual bool ReadsClipFiles() const { return true; }
+  // The file this port plays for a clip the scene declares as `declared`: a port that plays
+  // another format (the page: MP3 made from the scene's WAVs) names its own copy, and that is
+  // the file looked for and loaded.
+  virtual std::string ClipFile(const std::string& declared) const { return declared; }
 };
 
 }  // namespace eng

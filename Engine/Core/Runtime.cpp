@@ -182,14 +182,14 @@ bool Runtime::Load(const std::string& sceneFile, LoadReport* report) {
   if (!ParseScene(sceneFile, &doc_, report)) return false;
   sceneName_ = fs::path(sceneFile).stem().string();
   for (const ClipDecl& c : doc_.clips) {
-    if (!audio_.ReadsClipFiles()) break;
+    const std::string file = audio_.ClipFile(c.file);
     std::error_code ec;
-    if (!fs::is_regular_file(c.file, ec)) {
-      report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": file " + c.file + " not found");
+    if (!fs::is_regular_file(file, ec)) {
+      report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": file " + file + " not found");
       continue;
     }
     std::string err;
-    if (!audio_.LoadClip(c.name, c.file, &err))
+    if (!audio_.LoadClip(c.name, file, &err))
       report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": " + err);
   }
   if (!report->Ok()) return false;

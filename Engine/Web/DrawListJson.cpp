@@ -66,6 +66,8 @@ const char* KindName(eng::DrawItem::Kind k) {
 
 }  // namespace
 
+void AppendJsonString(std::string& out, const std::string& s) { String(out, s); }
+
 std::string DrawListJson(const std::vector<eng::DrawItem>& items) {
   using K = eng::DrawItem::Kind;
   std::string out = "[";

@@ -16,4 +16,7 @@ namespace web {
 //   {"k":"push", ...rect}   {"k":"pop", ...rect}   (a clip rectangle and its end)
 std::string DrawListJson(const std::vector<eng::DrawItem>& items);
 
+// `s` as a JSON string, appended to `out` (for the module's other JSON answers).
+void AppendJsonString(std::string& out, const std::string& s);
+
 }  // namespace web

@@ -1,11 +1,14 @@
 // The game inside the wasm module: one runtime on the scene preloaded at /scene, its store on a
-// file of the module's file system (the page keeps a copy in IndexedDB), silent audio for now,
-// paced like the window.
+// file of the module's file system (the page keeps a copy in IndexedDB), its sound played by the
+// page from the commands the game queues, paced like the window.
 #include "WebApi.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,11 +30,61 @@ namespace {
 const char* kScene = "/scene/Street.scene";
 const char* kStore = "/store/progress.sqlite3";
 
-// The page plays no sound yet: clips are remembered by name, and the module carries no sound files.
+// The page's sound: the game's commands wait in a queue the page takes (street_sounds) and
+// plays through WebAudio. The module carries each clip as MP3 beside where the scene declares
+// its WAV; a missing or broken one stops the start, as in the window.
 class PageAudio : public eng::RecordingAudio {
  public:
-  bool ReadsClipFiles() const override { return false; }
+  std::string ClipFile(const std::string& declared) const override {
+    const std::string wav = ".wav";
+    if (declared.size() < wav.size() || declared.compare(declared.size() - wav.size(), wav.size(), wav) != 0)
+      return declared;
+    return declared.substr(0, declared.size() - wav.size()) + ".mp3";
+  }
+
+  bool LoadClip(const std::string& name, const std::string& file, std::string* error) override {
+    // An MP3 starts with its ID3 tag or with a frame's sync bits.
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[3] = {};
+    const bool mp3 = in.read(reinterpret_cast<char*>(head), sizeof head) &&
+                     ((head[0] == 'I' && head[1] == 'D' && head[2] == '3') || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0));
+    if (!mp3) {
+      *error = "file " + file + " is not an MP3 sound";
+      return false;
+    }
+    files_[name] = file;
+    return true;
+  }
+
+  const std::map<std::string, std::string>& Files() const { return files_; }
+
+ private:
+  std::map<std::string, std::string> files_;  // clip name -> the file the page decodes
 };
+
+std::string JsonString(const std::string& s) {
+  std::string out;
+  web::AppendJsonString(out, s);
+  return out;
+}
+
+std::string SoundsJson(const std::vector<eng::AudioCommand>& commands) {
+  std::string out = "[";
+  for (const eng::AudioCommand& c : commands) {
+    if (out.size() > 1) out += ',';
+    switch (c.kind) {
+      case eng::AudioCommand::Kind::Play: out += "{\"k\":\"play\",\"clip\":" + JsonString(c.clip) + "}"; break;
+      case eng::AudioCommand::Kind::Music: out += "{\"k\":\"music\",\"clip\":" + JsonString(c.clip) + "}"; break;
+      case eng::AudioCommand::Kind::Level: {
+        char level[32];
+        std::snprintf(level, sizeof level, "%g", static_cast<double>(c.decibels));
+        out += std::string("{\"k\":\"level\",\"group\":\"") + (c.music ? "music" : "effects") + "\",\"db\":" + level + "}";
+        break;
+      }
+    }
+  }
+  return out + "]";
+}
 
 struct Game {
   explicit Game(const eng::Settings& settings)
@@ -60,7 +113,7 @@ const bool storeFolderMade = [] {
 }();
 
 std::unique_ptr<Game> game;
-std::string lastError, trace, drawListJson;
+std::string lastError, trace, drawListJson, soundsJson, clipsJson;
 
 // KEY=VALUE lines, as the window's --set takes them; blank lines are passed over.
 bool ParseSettings(const char* text, eng::Settings* s, std::string* error) {
@@ -195,4 +248,20 @@ int street_run_script(const char* script, int paceWindow) {
 }
 
 const char* street_trace() { return trace.c_str(); }
+
+const char* street_sounds() {
+  if (!game) return "[]";
+  game->audio.ClearPlayed();  // the queue is what the page needs; the names need not pile up
+  soundsJson = SoundsJson(game->audio.TakeCommands());
+  return soundsJson.c_str();
+}
+
+const char* street_clips() {
+  clipsJson = "{";
+  if (game)
+    for (const auto& [name, file] : game->audio.Files())
+      clipsJson += (clipsJson.size() > 1 ? "," : "") + JsonString(name) + ":" + JsonString(file);
+  clipsJson += "}";
+  return clipsJson.c_str();
+}
 }

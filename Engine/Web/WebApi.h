@@ -35,4 +35,11 @@ const char* street_store_path();
 // street_trace() holds what the runner printed, street_error() the failing line.
 int street_run_script(const char* script, int paceWindow);
 const char* street_trace();
+
+// What the game asked of the sound since the last call, oldest first, as JSON:
+// {"k":"play","clip":"se1"} (one shot), {"k":"music","clip":"bgm"} ("" stops; sent only when
+// the music changes), {"k":"level","group":"music|effects","db":-12} (0 full, -80 silent).
+const char* street_sounds();
+// The scene's clips: {"NAME":"FILE"} with each MP3's path in the module's file system.
+const char* street_clips();
 }

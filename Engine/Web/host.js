@@ -13,7 +13,10 @@
 //
 // window.street is the page's state for tests and measurements: besides the counters, state and
 // idle, `firstFrameAt` is the performance.now() of the first frame painted with all its
-// pictures, `onFrame(ms)` (when set) hears each frame's own time, `wasmBytes()` the module's memory.
+// pictures, `onFrame(ms)` (when set) hears each frame's own time, `wasmBytes()` the module's memory,
+// `sound` the page's sound (sound.js: its context, group gains and sources started per clip).
+
+import { PageSound } from './sound.js';
 
 export const LOGICAL_WIDTH = 1080;
 export const LOGICAL_HEIGHT = 1920;
@@ -40,6 +43,8 @@ function bindApi(module) {
     storePath: c('street_store_path', 'string', []),
     runScript: c('street_run_script', 'number', ['string', 'number']),
     trace: c('street_trace', 'string', []),
+    sounds: c('street_sounds', 'string', []),
+    clips: c('street_clips', 'string', []),
     canvasPixels(id) {
       const out = module._malloc(8);
       try {
@@ -440,6 +445,9 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
   let items = [], listed = false;
   let dirty = true; // the canvas does not show the current list
 
+  const sound = startSound(api, FS, sceneDir);
+  stats.sound = sound;
+
   // The loop: one animation frame when something is due now, a timer when it is due later,
   // nothing at all when only input can change the picture.
   let frame = 0, timer = 0, paused = document.hidden;
@@ -451,6 +459,7 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
     frame = requestAnimationFrame(turn);
   }
   function schedule() {
+    sound.apply(JSON.parse(api.sounds())); // what the turn or the input just asked of the sound
     if (paused || frame) return;
     clearTimeout(timer);
     timer = 0;
@@ -494,6 +503,9 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
   // changed is then painted, and a save they made is copied as a player's would be.
   stats.script = (text, { pace = 'window' } = {}) => {
     const passed = api.runScript(text, pace === 'window' ? 1 : 0) === 0;
+    // The lines ran in no time: their effects would all sound at once, so only the music and
+    // the levels they leave are played.
+    sound.apply(JSON.parse(api.sounds()), { effects: false });
     copyIfSaved();
     repaint();
     return { passed, trace: api.trace(), error: passed ? '' : api.error() };
@@ -608,6 +620,24 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
 
   if (paused) api.pause(1, now());
   request();
+}
+
+// The game's sound: the module's clips, played as the game's queue says. The browser lets it
+// start in a user gesture's handler; a hidden page suspends it.
+function startSound(api, FS, sceneDir) {
+  const table = readIfThere(FS, `${sceneDir}/sounds.json`);
+  const sound = new PageSound({
+    readFile: (path) => readIfThere(FS, path),
+    clips: JSON.parse(api.clips()),
+    table: table && JSON.parse(new TextDecoder().decode(table)),
+    sceneDir,
+  });
+  // touchend too: older iPhone Safari lets audio start only there.
+  for (const type of ['pointerdown', 'keydown', 'touchend']) window.addEventListener(type, () => sound.unlock(), true);
+  document.addEventListener('visibilitychange', () => sound.setHidden(document.hidden));
+  window.addEventListener('pagehide', () => sound.setHidden(true));
+  window.addEventListener('pageshow', () => sound.setHidden(document.hidden));
+  return sound;
 }
 
 function stamp() {

@@ -137,6 +137,8 @@ export default async function createStreetModule() {
     street_store_path: () => STORE,
     street_run_script: () => 1,
     street_trace: () => '',
+    street_sounds: () => '[]',
+    street_clips: () => '{}',
   };
 
   return {

@@ -1,6 +1,6 @@
 // The wasm module under Node: the story played through street_run_script must pass every line
 // and leave the same stored keys as the native headless runner, read from the store's main
-// file alone (the file the page copies to IndexedDB).
+// file alone (the file the page copies to IndexedDB), and ask the same of the sound.
 // Run with: node --no-experimental-fetch --test Tests/web/   (after building build/web and build/default)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -29,6 +29,7 @@ async function startGame(settings = '') {
     error: m.cwrap('street_error', 'string', []),
     runScript: m.cwrap('street_run_script', 'number', ['string', 'number']),
     trace: m.cwrap('street_trace', 'string', []),
+    sounds: () => JSON.parse(m.UTF8ToString(m._street_sounds())),
     storePath: m.cwrap('street_store_path', 'string', []),
     saves: m.cwrap('street_saves', 'number', []),
     drawList: () => JSON.parse(m.UTF8ToString(m._street_draw_list())),
@@ -44,17 +45,20 @@ function storedKeys(dbFile, contents) {
   return execFileSync('sqlite3', [dbFile, 'select key,value from progress order by key'], { encoding: 'utf8' });
 }
 
-let nativeKeys;
-function nativeStoryKeys() {
-  if (nativeKeys === undefined) {
-    const db = path.join(scratch, 'native.db');
-    execFileSync(path.join(root, 'build/default/street'), ['--headless', '--script', storyPath, '--store', db], {
-      stdio: 'ignore',
-    });
-    nativeKeys = storedKeys(db);
+let native;
+function nativeStory() {
+  if (native === undefined) {
+    const db = path.join(scratch, 'native.db'), soundLog = path.join(scratch, 'native-sounds.txt');
+    execFileSync(path.join(root, 'build/default/street'),
+      ['--headless', '--script', storyPath, '--store', db, '--sound-log', soundLog], { stdio: 'ignore' });
+    native = { keys: storedKeys(db), sounds: readFileSync(soundLog, 'utf8').split('\n').filter(Boolean) };
   }
-  return nativeKeys;
+  return native;
 }
+
+// The page's sound commands as the native runner's --sound-log writes them.
+const soundLine = (c) =>
+  c.k === 'play' ? `play ${c.clip}` : c.k === 'music' ? (c.clip ? `music ${c.clip}` : 'music') : `level ${c.group} ${c.db}`;
 
 for (const [pacing, paceWindow] of [['frames', 0], ['window', 1]]) {
   test(`the story plays to the end with the native runner's stored keys (${pacing} pacing)`, async () => {
@@ -68,7 +72,12 @@ for (const [pacing, paceWindow] of [['frames', 0], ['window', 1]]) {
     writeFileSync(copy, m.FS.readFile(api.storePath()));
     const keys = storedKeys(copy);
     assert.notEqual(keys, '');
-    assert.equal(keys, nativeStoryKeys());
+    assert.equal(keys, nativeStory().keys);
+    // Every clip, music change and level the native runner recorded, in its order.
+    const sounds = api.sounds().map(soundLine);
+    assert.ok(sounds.includes('music bgm') && sounds.includes('music ebgm'), sounds.slice(0, 5).join('\n'));
+    assert.deepEqual(sounds, nativeStory().sounds);
+    assert.deepEqual(api.sounds(), [], 'the queue is empty once taken');
   });
 }
 
@@ -87,6 +96,17 @@ test('a script that fails names its line; a scene that cannot load or a broken s
     assert.match(broken.api.error(), message);
     assert.equal(broken.api.runScript('wait 1\n', 0), 1);
   }
+});
+
+test("the scene's clips are the module's MP3s: a missing or broken one stops the start, named", async () => {
+  const { m } = await startGame();
+  m.FS.writeFile('/scene/sounds/broken.mp3', 'RIFF, not an MP3');
+  m.FS.writeFile('/scene/probe.scene', 'sound se sounds/se.wav\nsound gone sounds/gone.wav\nsound broken sounds/broken.wav\nRoot\n');
+  assert.equal(m.ccall('street_start', 'number', ['string', 'number'], ['scene=/scene/probe.scene', 0]), 1);
+  const error = m.UTF8ToString(m._street_error());
+  assert.match(error, /probe\.scene:2: sound gone: file \/scene\/sounds\/gone\.mp3 not found/);
+  assert.match(error, /probe\.scene:3: sound broken: file \/scene\/sounds\/broken\.mp3 is not an MP3 sound/);
+  assert.doesNotMatch(error, /sound se:/);
 });
 
 test('the title as the draw list shows it: a tap on the shown はじめから starts the opening', async () => {

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Copies the scene into the folder the wasm module preloads, as small as it can go safely:
 SVG pictures without comments or the whitespace between and inside their tags, six-digit
-colours of repeated digits in three; no sounds (the page plays none: the module's audio does not
-read clip files) and no notes (*.md).
+colours of repeated digits in three; WAV sounds as MP3 (clips.py: every phone browser decodes
+them), with sounds.json saying where each clip lies in its MP3; no notes (*.md).
 
     stage-scene.py SCENE_DIR OUT_DIR
 """
+import json
 import os
 import re
 import shutil
 import sys
 
-LEFT_OUT = (".md", ".wav", ".ogg", ".mp3")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import clips  # noqa: E402
+
+LEFT_OUT = (".md", ".ogg", ".mp3")
 
 COMMENT = re.compile(r"<!--.*?-->", re.S)
 BETWEEN_TAGS = re.compile(r">\s+<")
@@ -38,6 +42,7 @@ def minify(svg):
 def main(scene, out):
     if os.path.isdir(out):
         shutil.rmtree(out)
+    sounds = {}
     for folder, _, files in os.walk(scene):
         target = os.path.join(out, os.path.relpath(folder, scene))
         os.makedirs(target, exist_ok=True)
@@ -45,13 +50,18 @@ def main(scene, out):
             if name.endswith(LEFT_OUT):
                 continue
             source = os.path.join(folder, name)
-            if name.endswith(".svg"):
+            if name.endswith(".wav"):
+                staged = os.path.join(target, name[: -len(".wav")] + ".mp3")
+                sounds[os.path.relpath(staged, out)] = clips.encode(source, staged)
+            elif name.endswith(".svg"):
                 with open(source, encoding="utf-8") as f:
                     text = minify(f.read())
                 with open(os.path.join(target, name), "w", encoding="utf-8") as f:
                     f.write(text)
             else:
                 shutil.copyfile(source, os.path.join(target, name))
+    with open(os.path.join(out, clips.TABLE), "w", encoding="utf-8") as f:
+        json.dump(dict(sorted(sounds.items())), f, separators=(",", ":"))
 
 
 if __name__ == "__main__":
