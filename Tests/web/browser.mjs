@@ -15,10 +15,16 @@ const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..')
 const builtModule = process.env.STREET_MODULE_DIR || join(root, 'build', 'web');
 export const moduleBuilt = existsSync(join(builtModule, 'street.wasm'));
 
+// The page's font, made with the module (or with the native game, from the same face).
+const builtFont = [builtModule, join(root, 'build', 'default')]
+  .map((dir) => join(dir, 'font', 'street-font.woff2'))
+  .find((file) => existsSync(file));
+
 function folders(fake) {
   const page = join(root, 'Engine', 'Web');
+  const font = builtFont ? { '/font/street-font.woff2': builtFont } : {};
   return fake
-    ? { files: { '/street.js': join(root, 'Tests/web/fake-module.js') }, dirs: [page, join(root, 'Tests/web/fake-scene')] }
+    ? { files: { '/street.js': join(root, 'Tests/web/fake-module.js'), ...font }, dirs: [page, join(root, 'Tests/web/fake-scene')] }
     : { files: {}, dirs: [page, builtModule, join(root, 'Assets/Scenes/Street')] };
 }
 
