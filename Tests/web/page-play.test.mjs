@@ -82,27 +82,35 @@ test('a browser restart keeps the save: the title continues to it', { skip, time
   }
 });
 
-// Each screen: the lines that reach it from the front street, continued from a saved game that
-// holds the ball, the drawing pad and the map, with no ad banner.
+// Each screen: the lines that reach it, from the title of a saved game that holds the ball, the
+// drawing pad and the map, with no ad banner; most continue to the front street first. The
+// texty ones (the opening story, the new-game question, a hint, the ad stand-in) show whether
+// the page wraps and sets its texts as the window does.
+const inTown = 'press Item.LoadConSta\nwait 4.1\n';
 const screens = [
-  ['view', ''],
-  ['close-up', 'tap BallLook\nexpect shown BallDis'],
-  ['memo', 'tap MemoButton\ntap MemoDraw\nexpect shown DrawP'],
-  ['map', 'tap MapButton\nexpect shown MapI'],
+  ['view', inTown],
+  ['close-up', `${inTown}tap BallLook\nexpect shown BallDis`],
+  ['memo', `${inTown}tap MemoButton\ntap MemoDraw\nexpect shown DrawP`],
+  ['map', `${inTown}tap MapButton\nexpect shown MapI`],
+  ['new-game question', 'press PushButtonGStartS\nexpect shown Saisyo'],
+  ['opening', 'press PushButtonGStartS\ntap SaisyoYes\nwait 5.5\nexpect shown SOne'],
+  ['hint', `${inTown}tap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown Hint`, ['ads.rewarded.fill=false']],
+  ['ad stand-in', `${inTown}tap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown AdOverlay`],
 ];
 const saved = ['doesHaveSaisyo', 'doesHaveConSta', 'doesHaveDraw', 'doesHaveMap', 'doesHaveBall'];
 const noBanner = 'ads.banner.fill=false';
 
-test("the screens of play at 540 x 960 look like the window's", { skip, timeout: 90000 }, async () => {
+test("the screens of play at 540 x 960 look like the window's", { skip, timeout: 150000 }, async () => {
   const store = storeWith(saved);
   const failures = [];
-  for (const [name, lines] of screens) {
-    const reach = `press Item.LoadConSta\nwait 4.1\n${lines}\nwait 1\n`;
-    const reference = runNative(`${reach}screenshot shot.png`, { store, sets: [noBanner] }).shots['shot.png'];
+  for (const [name, lines, more = []] of screens) {
+    const reach = `${lines}\nwait 1\n`;
+    const sets = [noBanner, ...more];
+    const reference = runNative(`${reach}screenshot shot.png`, { store, sets }).shots['shot.png'];
     // A profile of its own for each screen: its page has saved nothing yet that it could copy
     // over the saved game put in before the reload.
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
-    const { page, errors } = await open(context, server.url, { query: `?set=${noBanner}` });
+    const { page, errors } = await open(context, server.url, { query: `?${sets.map((x) => `set=${x}`).join('&')}` });
     await pageStore(page, store);
     await page.reload();
     await settled(page);
@@ -111,8 +119,8 @@ test("the screens of play at 540 x 960 look like the window's", { skip, timeout:
     const shot = await page.screenshot();
     if (shots) {
       mkdirSync(shots, { recursive: true });
-      writeFileSync(join(shots, `${name}-540.png`), shot);
-      writeFileSync(join(shots, `${name}-window.png`), reference);
+      writeFileSync(join(shots, `${name.replace(/ /g, '-')}-540.png`), shot);
+      writeFileSync(join(shots, `${name.replace(/ /g, '-')}-window.png`), reference);
     }
     const measured = await difference(page, reference, shot);
     const said = `${name}: ${described(measured)}`;
