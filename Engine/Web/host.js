@@ -319,19 +319,26 @@ class Painter {
   // The lines as the game wrapped them, one below the other, the block centred in the height,
   // as the window's text renderer sets them: each line's box is `lh` tall (the font's line skip)
   // with its baseline `asc` (the font's ascent) below the box's top, both from the table of the
-  // window's face that the module measures by.
+  // window's face that the module measures by. Like the window, it rounds in device pixels: the
+  // font size, the line step and the ascent to whole pixels (the ascent up), the box's edges to
+  // the nearest, so a block sits on the very pixel rows the window's does.
   lines(item, color, size, lineHeight, ascent, align) {
     const g = this.g;
     const lines = item.lines || [];
-    g.font = `${size}px ${fontFamily}`;
+    const u = this.unit, oy = this.top * this.ratio;
+    const px = Math.max(4, Math.round(size * u));
+    const step = Math.max(1, Math.round(lineHeight * u));
+    const rise = Math.ceil((ascent / size) * px - 1e-4);
+    const top = Math.round(item.y * u + oy), bottom = Math.round((item.y + item.h) * u + oy);
+    let baseline = top + Math.trunc((bottom - top - step * lines.length) / 2) + rise;
+    g.font = `${px / u}px ${fontFamily}`;
     g.fillStyle = css(color, [0, 0, 0, 255]);
     g.textAlign = ALIGN[align] || 'center';
     g.textBaseline = 'alphabetic';
     const x = g.textAlign === 'left' ? item.x : g.textAlign === 'right' ? item.x + item.w : item.x + item.w / 2;
-    let baseline = item.y + (item.h - lineHeight * lines.length) / 2 + ascent;
     for (const line of lines) {
-      g.fillText(line, x, baseline);
-      baseline += lineHeight;
+      g.fillText(line, x, (baseline - oy) / u);
+      baseline += step;
     }
   }
 }

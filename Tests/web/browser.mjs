@@ -248,9 +248,9 @@ export async function difference(page, pngA, pngB) {
 // Whether a `difference` is within what the page and the window differ by when they show the
 // same screen, and the measures in words. Measured, both smoothed, on the title, the screens of
 // play and the texty screens (the opening, the new-game question, a hint, the ad stand-in):
-// mean 0.2 to 1.6, 0.01 to 0.94 % plainly different, worst tile 5 to 19 (the dense text of a
-// hint). The hint's text set 2 pixels lower gives 2.9, 2.75 % and 29; the magnifier of an item
-// slot left out or moved 10 pixels, worst tiles near 50.
-export const alike = ({ mean, plain, worst }) => mean < 2 && plain < 0.012 && worst < 22;
+// mean 0.2 to 1.4, 0 to 0.42 % plainly different, worst tile 5 to 12 (the letters' edges). The
+// hint's text set 1 pixel lower gives 1.9, 1.56 % and 17, 2 pixels lower or to the right 2.7,
+// 2.6 % and 25; the magnifier of an item slot left out or moved 10 pixels, worst tiles near 50.
+export const alike = ({ mean, plain, worst }) => mean < 1.7 && plain < 0.008 && worst < 16;
 export const described = ({ mean, plain, worst }) =>
   `mean difference ${mean.toFixed(2)}, ${(plain * 100).toFixed(2)} % of pixels plainly different, worst tile ${worst.toFixed(1)}`;

@@ -104,9 +104,9 @@ def main():
     options = subset.Options()
     options.font_number = index
     options.flavor = "woff2"
-    # No shaping features: the page then sets each character at its own advance, as the table
-    # measures it (kerning would move the proportional letters off the measured widths).
-    options.layout_features = []
+    # fontTools' default features are the ones a shaper applies to horizontal text (kerning,
+    # ligatures, local forms), as HarfBuzz does for the window's SDL_ttf: the page's letters
+    # then stand where the window's do.
     options.name_IDs = ["*"]
     options.notdef_outline = True
     font = subset.load_font(path, options)
