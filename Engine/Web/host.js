@@ -15,6 +15,7 @@
 // window.street is the page's state for tests and measurements: besides the counters, state and
 // idle, `firstFrameAt` is the performance.now() of the first frame painted with all its
 // pictures, `onFrame(ms)` (when set) hears each frame's own time, `wasmBytes()` the module's memory.
+// `font` is 'game' once the game's own font is loaded, 'system' when the page fell back.
 
 export const LOGICAL_WIDTH = 1080;
 export const LOGICAL_HEIGHT = 1920;
