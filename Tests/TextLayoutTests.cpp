@@ -1,12 +1,13 @@
 // Japanese line breaking: the rules on a fixed metric where every character is 1 em, then every
 // text of the real scene (and every hint and answer in its panel) wrapped with the game's font
-// at its own box width and font size.
+// at its own box width and font size, and wrapped alike by the page's table of that font.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "AdvanceTable.h"
 #include "ItemHints.h"
 #include "SdlTextMeasure.h"
 #include "TestGame.h"
@@ -32,6 +33,7 @@ class EmMeasure : public eng::TextMeasure {
     return static_cast<float>(CodePoints(utf8).size()) * fontSize;
   }
   float LineHeight(float fontSize) const override { return 1.5f * fontSize; }
+  float Ascent(float fontSize) const override { return 1.2f * fontSize; }
 };
 
 bool OneOf(const std::string& ch, std::string_view set) {
@@ -172,34 +174,99 @@ class SceneTexts : public ::testing::Test {
   Lines Wrap(const eng::SceneObject& o, const std::string& text) const {
     return eng::WrapText(text, o.rect.w, o.fontSize, *measure_);
   }
+  // Every text the game shows, with the object it is set in: the scene's own, each hint and
+  // answer in its panel, the ad stand-in's countdown as it runs.
+  template <class Visit>
+  void ForEachText(Visit visit) {
+    // Into the town and to a rewarded ad, so that the stand-in's screen is in the scene too.
+    game_.ContinueWith({});
+    game_.Play("wait 0.1\ntap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown AdOverlay\n");
+    size_t texts = 0;
+    for (const eng::SceneObject* o : game_.rt().GetScene().DrawOrder())
+      if (o->hasText && !o->text.empty()) {
+        visit(*o, o->text, o->name);
+        ++texts;
+      }
+    EXPECT_GT(texts, 50u) << "the scene's texts were found";
+    for (const char* panel : {"Item.text", "Item.textA"}) {
+      eng::SceneObject* o = Resolve(panel);
+      if (!o) return;
+      for (const HintRow& row : HintRows()) {
+        std::string text = std::string(panel) == "Item.text" ? row.hint : row.answer;
+        if (!text.empty()) visit(*o, text, std::string(panel) + " for " + row.flag);
+      }
+    }
+    if (eng::SceneObject* countdown = Resolve("AdCountdown"))
+      for (const char* text : {"あと 30 秒", "あと 5 秒", "最後まで見ました。とじてください。"})
+        visit(*countdown, text, "AdCountdown");
+  }
+  eng::SceneObject* Resolve(const char* name) {
+    std::string error;
+    eng::SceneObject* o = game_.runner().Resolve(name, &error);
+    EXPECT_NE(o, nullptr) << error;
+    return o;
+  }
   eng::FontFile font_;
   std::unique_ptr<eng::SdlTextMeasure> measure_;
-  TestGame game_;
+  TestGame game_{eng::ProgressStore::InMemory(), TestGame::AdsFill(0)};
 };
 
 TEST_F(SceneTexts, EveryTextKeepsTheRules) {
-  auto check = [&](const eng::SceneObject& o, const std::string& text, const std::string& what) {
+  ForEachText([&](const eng::SceneObject& o, const std::string& text, const std::string& what) {
     Lines lines = Wrap(o, text);
     ExpectJapaneseRules(text, lines, what);
     EXPECT_EQ(lines.size(), GreedyLineCount(text, o.rect.w, o.fontSize, *measure_)) << what;
-  };
-  size_t texts = 0;
-  for (const eng::SceneObject* o : game_.rt().GetScene().DrawOrder())
-    if (o->hasText && !o->text.empty()) {
-      check(*o, o->text, o->name);
-      ++texts;
-    }
-  EXPECT_GT(texts, 50u) << "the scene's texts were found";
-  // The hint and answer panels show texts the game sets as it goes.
-  for (const char* panel : {"Item.text", "Item.textA"}) {
-    std::string error;
-    eng::SceneObject* o = game_.runner().Resolve(panel, &error);
-    ASSERT_NE(o, nullptr) << error;
-    for (const HintRow& row : HintRows()) {
-      std::string text = std::string(panel) == "Item.text" ? row.hint : row.answer;
-      if (!text.empty()) check(*o, text, std::string(panel) + " for " + row.flag);
-    }
+  });
+}
+
+// The page measures by the table made from the window's face at build time: it must hold every
+// character the game shows at the window's own advance, and so wrap every text into the
+// window's lines, and set them in the window's line boxes.
+TEST_F(SceneTexts, ThePagesTableMeasuresAsTheWindowsFont) {
+  eng::AdvanceTable table;
+  std::string error;
+  ASSERT_TRUE(table.Load(STREET_FONT_TABLE, &error)) << error;
+  ASSERT_EQ(table.Reference(), eng::SdlTextMeasure::kReferencePx);
+  for (const auto& [c, advance] : table.Advances())
+    EXPECT_EQ(advance, measure_->Advance(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+  EXPECT_EQ(table.Advance(0xE000), measure_->Advance(0xE000)) << "a character the face lacks";
+  for (float size : {44.f, 50.f, 58.f}) {
+    EXPECT_EQ(table.LineHeight(size), measure_->LineHeight(size)) << size;
+    EXPECT_EQ(table.Ascent(size), measure_->Ascent(size)) << size;
   }
+  ForEachText([&](const eng::SceneObject& o, const std::string& text, const std::string& what) {
+    for (size_t at = 0; at < text.size();) {
+      size_t begin = at;
+      char32_t c = eng::NextCodePoint(text, &at);
+      EXPECT_TRUE(c == '\n' || table.Advances().count(c)) << what << ": the table lacks " << text.substr(begin, at - begin);
+    }
+    EXPECT_EQ(eng::WrapText(text, o.rect.w, o.fontSize, table), Wrap(o, text)) << what;
+  });
+}
+
+TEST(AdvanceTable, ABrokenTableIsRefusedWithItsLine) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"", "line 0: the table is empty"},
+      {"advances\n", "line 1: \"street-advances 1\" expected, found \"advances\""},
+      {"street-advances 1\nreference 200\nascent x\n", "line 3: a whole number expected after \"ascent\""},
+      {"street-advances 1\nreference 200\nzz 5\n", "line 3: a code point (hexadecimal) or a metric's name expected, found \"zz\""},
+      {"street-advances 1\nreference 200\n41 120\n", "line 3: the table ends without its reference size and line skip"},
+  };
+  for (const auto& c : cases) {
+    eng::AdvanceTable table;
+    std::string error;
+    EXPECT_FALSE(table.Parse(c.text, &error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+  eng::AdvanceTable table;
+  std::string error;
+  ASSERT_TRUE(table.Parse("street-advances 1\nreference 200\nascent 232\nlineskip 290\nmissing 200\n41 122\n3042 200\n", &error)) << error;
+  EXPECT_FLOAT_EQ(table.Width("Aあ\xee\x80\x80", 100), (122 + 200 + 200) / 2.f);
+  EXPECT_FLOAT_EQ(table.LineHeight(100), 145);
+  EXPECT_FLOAT_EQ(table.Ascent(100), 116);
 }
 
 TEST_F(SceneTexts, TheTextsThatBrokeBadlyBreakWell) {

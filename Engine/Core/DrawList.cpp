@@ -77,6 +77,7 @@ void DrawListBuilder::Walk(const SceneObject* o, float parentX, float parentY) {
       item.textColor = o->textColor;
       item.fontSize = o->rect.h * 0.62f;  // the glyph fills the lamp with some margin
       item.lineHeight = measure_.LineHeight(item.fontSize);
+      item.ascent = measure_.Ascent(item.fontSize);
       std::string glyph = o->picture.substr(kGlyphPrefix.size());
       if (!glyph.empty()) item.lines.push_back(std::move(glyph));
       items_.push_back(std::move(item));
@@ -99,6 +100,7 @@ void DrawListBuilder::Walk(const SceneObject* o, float parentX, float parentY) {
       text.lines = Lines(o->text, r.w, o->fontSize);
       text.fontSize = o->fontSize;
       text.lineHeight = measure_.LineHeight(o->fontSize);
+      text.ascent = measure_.Ascent(o->fontSize);
       text.align = o->align;
     }
   }

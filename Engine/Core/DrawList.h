@@ -32,6 +32,7 @@ struct DrawItem {
   std::vector<std::string> lines;
   float fontSize = 0;
   float lineHeight = 0;
+  float ascent = 0;  // a line's baseline below the top of its box, lineHeight tall
   TextAlign align = TextAlign::Centre;
   const PixelTexture* canvas = nullptr;
 };

@@ -106,6 +106,8 @@ float EmTextMeasure::Width(std::string_view utf8, float fontSize) const {
 
 float EmTextMeasure::LineHeight(float fontSize) const { return 1.45f * fontSize; }
 
+float EmTextMeasure::Ascent(float fontSize) const { return 1.16f * fontSize; }
+
 std::vector<std::string> CheckLayout(const Scene& scene, const TextMeasure& measure) {
   std::vector<std::string> warnings;
   const auto& order = scene.DrawOrder();

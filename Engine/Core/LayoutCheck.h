@@ -9,12 +9,14 @@
 namespace eng {
 
 // A measure that needs no font: full-width characters (kana, kanji, full-width forms and
-// symbols) are 1 em wide, every other character 0.6 em, and lines are 1.45 em apart (the line
-// spacing of Noto Sans CJK). For checks and tests where the window's font is not at hand.
+// symbols) are 1 em wide, every other character 0.6 em, and lines are 1.45 em apart with the
+// baseline 1.16 em below a line's top (as in Noto Sans CJK). For checks and tests where the
+// window's font is not at hand.
 class EmTextMeasure : public TextMeasure {
  public:
   float Width(std::string_view utf8, float fontSize) const override;
   float LineHeight(float fontSize) const override;
+  float Ascent(float fontSize) const override;
 };
 
 // Warnings about a loaded scene as authored, over every object whether shown or not:

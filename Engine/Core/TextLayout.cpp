@@ -6,27 +6,18 @@
 extern "C" {
 #include <linebreak.h>
 #include <linebreakdef.h>
+#include <unibreakdef.h>
 }
 
 namespace eng {
 
 namespace {
 
-// The library's class of a code point, from its own property table (sorted ranges ending at
-// a sentinel whose start is 0xFFFFFFFF).
+// The library's class of a code point from its default table (no language's tailoring: the
+// Japanese rules below are this file's own).
 LineBreakClass ClassOf(utf32_t c) {
-  static const size_t count = [] {
-    size_t n = 0;
-    while (lb_prop_default[n].start != 0xFFFFFFFF) ++n;
-    return n;
-  }();
-  const LineBreakProperties* first = lb_prop_default;
-  const LineBreakProperties* last = lb_prop_default + count;
-  const LineBreakProperties* it =
-      std::upper_bound(first, last, c, [](utf32_t v, const LineBreakProperties& p) { return v < p.start; });
-  if (it == first) return LBP_XX;
-  --it;
-  return c <= it->end ? it->prop : LBP_XX;
+  LineBreakContext noLanguage{};
+  return lb_get_char_class(&noLanguage, c);
 }
 
 enum class Script { Hiragana, Katakana, Kanji, Other };
@@ -193,7 +184,7 @@ void WrapParagraph(std::string_view text, const std::vector<Char>& chars, size_t
 
 char32_t NextCodePoint(std::string_view text, size_t* at) {
   size_t begin = *at;
-  utf32_t c = lb_get_next_char_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), at);
+  utf32_t c = ub_get_next_char_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), at);
   if (*at > begin) return c;
   *at = text.size();  // the decoder stops before a cut sequence: keep its bytes as one character
   return 0xFFFD;

@@ -5,13 +5,16 @@
 
 namespace eng {
 
-// How wide a run of text is and how far apart its lines are, at a font size, in the same units
-// the width to wrap at is given in. The window measures with its font, tests with a fixed metric.
+// How wide a run of text is, how far apart its lines are and how far a line's baseline lies
+// below the top of its line box, at a font size, in the same units the width to wrap at is
+// given in. The window measures with its font, the page with a table made from that font,
+// tests with a fixed metric.
 class TextMeasure {
  public:
   virtual ~TextMeasure() = default;
   virtual float Width(std::string_view utf8, float fontSize) const = 0;
   virtual float LineHeight(float fontSize) const = 0;
+  virtual float Ascent(float fontSize) const = 0;
 };
 
 // The code point that starts at byte `*at` of UTF-8 `text`, moving `*at` past it. A sequence

@@ -71,18 +71,25 @@ SdlTextMeasure::SdlTextMeasure(FontFile font) : font_(std::move(font)), face_(fo
 float SdlTextMeasure::Width(std::string_view utf8, float fontSize) const {
   if (!face_) return 0;
   long total = 0;
-  for (size_t at = 0; at < utf8.size();) {
-    char32_t c = NextCodePoint(utf8, &at);
-    auto [it, added] = advances_.try_emplace(c, 0);
-    if (added) TTF_GlyphMetrics32(face_, c, nullptr, nullptr, nullptr, nullptr, &it->second);
-    total += it->second;
-  }
+  for (size_t at = 0; at < utf8.size();) total += Advance(NextCodePoint(utf8, &at));
   return static_cast<float>(total) * fontSize / kReferencePx;
+}
+
+int SdlTextMeasure::Advance(char32_t c) const {
+  if (!face_) return 0;
+  auto [it, added] = advances_.try_emplace(c, 0);
+  if (added) TTF_GlyphMetrics32(face_, c, nullptr, nullptr, nullptr, nullptr, &it->second);
+  return it->second;
 }
 
 float SdlTextMeasure::LineHeight(float fontSize) const {
   if (!face_) return 0;
   return static_cast<float>(TTF_FontLineSkip(face_)) * fontSize / kReferencePx;
+}
+
+float SdlTextMeasure::Ascent(float fontSize) const {
+  if (!face_) return 0;
+  return static_cast<float>(TTF_FontAscent(face_)) * fontSize / kReferencePx;
 }
 
 }  // namespace eng

@@ -54,6 +54,9 @@ class SdlTextMeasure : public TextMeasure {
 
   float Width(std::string_view utf8, float fontSize) const override;
   float LineHeight(float fontSize) const override;
+  float Ascent(float fontSize) const override;
+  // The advance of `c` at kReferencePx, in whole pixels (what Width sums).
+  int Advance(char32_t c) const;
 
  private:
   SdlFont font_;

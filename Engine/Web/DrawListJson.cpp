@@ -50,6 +50,14 @@ void Lines(std::string& out, const std::vector<std::string>& lines) {
   out += ']';
 }
 
+// A line's box: the step from one line to the next and the baseline's place in it.
+void LineBox(std::string& out, const eng::DrawItem& d) {
+  out += ",\"lh\":";
+  Number(out, d.lineHeight);
+  out += ",\"asc\":";
+  Number(out, d.ascent);
+}
+
 const char* KindName(eng::DrawItem::Kind k) {
   using K = eng::DrawItem::Kind;
   switch (k) {
@@ -97,14 +105,14 @@ std::string DrawListJson(const std::vector<eng::DrawItem>& items) {
         Lines(out, d.lines);
         out += ",\"size\":";
         Number(out, d.fontSize);
+        LineBox(out, d);
         break;
       case K::Text:
         Colour(out, "c", d.color);
         Lines(out, d.lines);
         out += ",\"size\":";
         Number(out, d.fontSize);
-        out += ",\"lh\":";
-        Number(out, d.lineHeight);
+        LineBox(out, d);
         out += ",\"align\":";
         out += d.align == eng::TextAlign::Left ? "\"left\"" : d.align == eng::TextAlign::Right ? "\"right\"" : "\"centre\"";
         break;

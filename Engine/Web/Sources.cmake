@@ -1,9 +1,9 @@
-# SQLite and libunibreak for the wasm module, compiled from the sources that
-# tools/web/fetch-sources.sh brings into build/web-src (nothing of them is committed).
+# SQLite for the wasm module, compiled from the amalgamation that tools/web/fetch-sources.sh
+# makes in build/web-src (nothing of it is committed).
 set(WEB_SRC ${CMAKE_SOURCE_DIR}/build/web-src)
-execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tools/web/fetch-sources.sh RESULT_VARIABLE fetched)
+execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tools/web/fetch-sources.sh sqlite RESULT_VARIABLE fetched)
 if(NOT fetched EQUAL 0)
-  message(FATAL_ERROR "tools/web/fetch-sources.sh could not bring SQLite's and libunibreak's sources")
+  message(FATAL_ERROR "tools/web/fetch-sources.sh could not bring SQLite's source")
 endif()
 
 # The module is single-threaded and loads no extensions. Every commit checkpoints, so the
@@ -14,12 +14,4 @@ target_compile_definitions(web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LO
   SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=1)
 target_compile_options(web_sqlite PRIVATE -w)
 
-file(GLOB UNIBREAK_SOURCES ${WEB_SRC}/unibreak/*.c)
-add_library(web_unibreak STATIC ${UNIBREAK_SOURCES} ${CMAKE_SOURCE_DIR}/Engine/Web/UnibreakCompat.c)
-target_include_directories(web_unibreak PRIVATE ${WEB_SRC}/unibreak)
-# The engine sees the interface of the version the native build links.
-target_include_directories(web_unibreak SYSTEM INTERFACE ${WEB_SRC}/unibreak-abi)
-set_source_files_properties(${UNIBREAK_SOURCES} PROPERTIES COMPILE_OPTIONS -w)
-
 set(STREET_SQLITE web_sqlite)
-set(STREET_UNIBREAK web_unibreak)

@@ -14,11 +14,11 @@
 #include <string>
 #include <system_error>
 
+#include "AdvanceTable.h"
 #include "Behaviours.h"
 #include "DrawList.h"
 #include "DrawListJson.h"
 #include "FramePacer.h"
-#include "LayoutCheck.h"
 #include "ProgressStore.h"
 #include "RecordingAudio.h"
 #include "Runtime.h"
@@ -29,6 +29,8 @@ namespace {
 
 const char* kScene = "/scene/Street.scene";
 const char* kStore = "/store/progress.sqlite3";
+// The window's face measured at build time (tools/web/make-font.py), preloaded with the scene.
+const char* kFontTable = "/font/advances.txt";
 
 // The page's sound: the game's commands wait in a queue the page takes (street_sounds) and
 // plays through WebAudio. The module carries each clip as MP3 beside where the scene declares
@@ -96,8 +98,9 @@ struct Game {
   PageAudio audio;
   eng::Runtime rt;
   std::unique_ptr<eng::FramePacer> pacer;
-  // The page cannot measure text synchronously: texts wrap by a fixed metric of the font's em.
-  eng::EmTextMeasure measure;
+  // The page cannot measure text synchronously: texts wrap and sit by the window's face's
+  // metrics, made into a table when the module was built.
+  eng::AdvanceTable measure;
   eng::DrawListBuilder drawList{measure};
   std::vector<unsigned char> canvasRows;  // the pixels street_canvas_pixels hands out
   // What the page painted last: the scene's version and how many scenes had loaded.
@@ -144,6 +147,10 @@ int street_start(const char* settings, double now) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(config.Get("store", kStore)).parent_path(), ec);
   auto g = std::make_unique<Game>(config);
+  if (!g->measure.Load(kFontTable, &lastError)) {
+    lastError += "; the game does not start";
+    return 1;
+  }
   eng::LoadReport report;
   const std::string scene = config.Get("scene", kScene);
   if (!g->rt.Load(scene, &report)) {

@@ -6,8 +6,9 @@
 // with y growing downwards:
 //   {"k":"fill",   x,y,w,h, c:[r,g,b,a]}
 //   {"k":"pic",    x,y,w,h, src:"pictures/a.svg", c:[r,g,b,a], opaque}   c tints (multiplies) it
-//   {"k":"glyph",  x,y,w,h, lines:["7"], size, tc:[r,g,b,a], c}         c: the fill under it
-//   {"k":"text",   x,y,w,h, lines:[...], size, lh, align:"left|centre|right", c}
+//   {"k":"glyph",  x,y,w,h, lines:["7"], size, lh, asc, tc:[r,g,b,a], c}   c: the fill under it
+//   {"k":"text",   x,y,w,h, lines:[...], size, lh, asc, align:"left|centre|right", c}
+//                  lh: a line's step to the next, asc: its baseline below the line's top
 //   {"k":"canvas", x,y,w,h, id, v}                                       v: its pixels' version
 //   {"k":"push",   x,y,w,h} / {"k":"pop"}                                clip rectangles, nested
 //
@@ -15,12 +16,17 @@
 // idle, `firstFrameAt` is the performance.now() of the first frame painted with all its
 // pictures, `onFrame(ms)` (when set) hears each frame's own time, `wasmBytes()` the module's memory,
 // `sound` the page's sound (sound.js: its context, group gains and sources started per clip).
+// `font` is 'game' once the game's own font is loaded, 'system' when the page fell back.
 
 import { PageSound } from './sound.js';
 
 export const LOGICAL_WIDTH = 1080;
 export const LOGICAL_HEIGHT = 1920;
-const FONT_FAMILY = '"Noto Sans CJK JP", "Noto Sans JP", sans-serif';
+// The system's face, for a page whose own font could not be loaded.
+const SYSTEM_FONT_FAMILY = '"Noto Sans CJK JP", "Noto Sans JP", sans-serif';
+// The page's own font: a subset of the window's face holding the characters the game shows.
+const GAME_FONT_NAME = 'Street Noto Sans CJK JP';
+let fontFamily = SYSTEM_FONT_FAMILY;
 const DB_NAME = 'street';
 const DB_FILES = 'files';
 const STORE_KEY = 'progress';
@@ -279,10 +285,10 @@ class Painter {
           g.fillStyle = css(item.c);
           g.fillRect(x, y, w, h);
         }
-        this.lines(item, item.tc, item.size, 0, 'centre');
+        this.lines(item, item.tc, item.size, item.lh, item.asc, 'centre');
         break;
       case 'text':
-        this.lines(item, item.c, item.size, item.lh, item.align);
+        this.lines(item, item.c, item.size, item.lh, item.asc, item.align);
         break;
       case 'canvas': {
         let kept = this.canvasRasters.get(item.id);
@@ -316,24 +322,28 @@ class Painter {
     }
   }
 
-  // The lines as the game wrapped them, one below the other, the block centred in the height.
-  // Each line's box is the font's height (ascent + descent) with the baseline at its ascent,
-  // as the window's text renderer sets a line.
-  lines(item, color, size, lineHeight, align) {
+  // The lines as the game wrapped them, one below the other, the block centred in the height,
+  // as the window's text renderer sets them: each line's box is `lh` tall (the font's line skip)
+  // with its baseline `asc` (the font's ascent) below the box's top, both from the table of the
+  // window's face that the module measures by. Like the window, it rounds in device pixels: the
+  // font size, the line step and the ascent to whole pixels (the ascent up), the box's edges to
+  // the nearest, so a block sits on the very pixel rows the window's does.
+  lines(item, color, size, lineHeight, ascent, align) {
     const g = this.g;
     const lines = item.lines || [];
-    g.font = `${size}px ${FONT_FAMILY}`;
+    const u = this.unit, oy = this.top * this.ratio;
+    const px = Math.max(4, Math.round(size * u));
+    const step = Math.max(1, Math.round(lineHeight * u));
+    const rise = Math.ceil((ascent / size) * px - 1e-4);
+    const top = Math.round(item.y * u + oy), bottom = Math.round((item.y + item.h) * u + oy);
+    let baseline = top + Math.trunc((bottom - top - step * lines.length) / 2) + rise;
+    g.font = `${px / u}px ${fontFamily}`;
     g.fillStyle = css(color, [0, 0, 0, 255]);
     g.textAlign = ALIGN[align] || 'center';
     g.textBaseline = 'alphabetic';
-    const metrics = g.measureText('あ');
-    const ascent = metrics.fontBoundingBoxAscent ?? size * 1.16;
-    const descent = metrics.fontBoundingBoxDescent ?? size * 0.288;
-    const step = lineHeight || ascent + descent;
     const x = g.textAlign === 'left' ? item.x : g.textAlign === 'right' ? item.x + item.w : item.x + item.w / 2;
-    let baseline = item.y + (item.h - step * lines.length) / 2 + (step - ascent - descent) / 2 + ascent;
     for (const line of lines) {
-      g.fillText(line, x, baseline);
+      g.fillText(line, x, (baseline - oy) / u);
       baseline += step;
     }
   }
@@ -346,7 +356,25 @@ export function settingsFromQuery(search) {
   return new URLSearchParams(search).getAll('set').filter((s) => s.includes('=')).join('\n');
 }
 
-export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir, sceneUrl }) {
+// Loads the game's font (the window's face, subset at build time) for the canvas; texts are
+// painted only after this settles. A font that cannot load is said once, and the texts fall
+// back to the system's face. Resolves to 'game' or 'system'.
+export async function loadGameFont(url) {
+  if (!url) return 'system';
+  try {
+    const face = new FontFace(GAME_FONT_NAME, `url(${new URL(url, location.href).href})`);
+    await face.load();
+    document.fonts.add(face);
+    fontFamily = `"${GAME_FONT_NAME}", ${SYSTEM_FONT_FAMILY}`;
+    return 'game';
+  } catch (e) {
+    fontFamily = SYSTEM_FONT_FAMILY;
+    console.error(`the game's font ${url} could not be loaded (${e.message || e}): texts use the system's Noto Sans CJK JP`);
+    return 'system';
+  }
+}
+
+export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir, sceneUrl, fontUrl }) {
   const stats = { turns: 0, paints: 0, copies: 0, state: 'loading', message: '' };
   window.street = stats;
   const say = (text) => {
@@ -360,6 +388,7 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
     say(`ゲームを始められませんでした: ${why}`);
   };
 
+  const fontLoaded = loadGameFont(fontUrl).then((font) => (stats.font = font));
   let module;
   try {
     module = await loadModule(moduleUrl, moduleFactory, {
@@ -619,6 +648,7 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
   });
 
   if (paused) api.pause(1, now());
+  await fontLoaded;
   request();
 }
 

@@ -15,10 +15,16 @@ const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..')
 const builtModule = process.env.STREET_MODULE_DIR || join(root, 'build', 'web');
 export const moduleBuilt = existsSync(join(builtModule, 'street.wasm'));
 
+// The page's font, made with the module (or with the native game, from the same face).
+const builtFont = [builtModule, join(root, 'build', 'default')]
+  .map((dir) => join(dir, 'font', 'street-font.woff2'))
+  .find((file) => existsSync(file));
+
 function folders(fake) {
   const page = join(root, 'Engine', 'Web');
+  const font = builtFont ? { '/font/street-font.woff2': builtFont } : {};
   return fake
-    ? { files: { '/street.js': join(root, 'Tests/web/fake-module.js') }, dirs: [page, join(root, 'Tests/web/fake-scene')] }
+    ? { files: { '/street.js': join(root, 'Tests/web/fake-module.js'), ...font }, dirs: [page, join(root, 'Tests/web/fake-scene')] }
     : { files: {}, dirs: [page, builtModule, join(root, 'Assets/Scenes/Street')] };
 }
 
@@ -198,7 +204,27 @@ export async function difference(page, pngA, pngB) {
       const canvas = new OffscreenCanvas(image.width, image.height);
       const g = canvas.getContext('2d');
       g.drawImage(image, 0, 0);
-      return { w: image.width, h: image.height, data: g.getImageData(0, 0, image.width, image.height).data };
+      return { w: image.width, h: image.height, data: smoothed(g.getImageData(0, 0, image.width, image.height)) };
+    };
+    // Each pixel the mean of the 3 x 3 around it: the antialiased edges of letters, which the
+    // window's hinted rasteriser and the browser's set a little differently, mostly cancel out,
+    // while anything set a pixel or more off still stands out.
+    const smoothed = ({ data, width: w, height: h }) => {
+      const out = new Uint8ClampedArray(data.length);
+      for (let y = 0; y < h; ++y)
+        for (let x = 0; x < w; ++x)
+          for (let c = 0; c < 4; ++c) {
+            let sum = 0, n = 0;
+            for (let dy = -1; dy <= 1; ++dy)
+              for (let dx = -1; dx <= 1; ++dx) {
+                const xx = x + dx, yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                sum += data[(yy * w + xx) * 4 + c];
+                n++;
+              }
+            out[(y * w + x) * 4 + c] = sum / n;
+          }
+      return out;
     };
     const [p, q] = [await pixels(a), await pixels(b)];
     if (p.w !== q.w || p.h !== q.h) return { mean: 255, plain: 1, size: `${p.w} x ${p.h} and ${q.w} x ${q.h}` };
@@ -220,11 +246,11 @@ export async function difference(page, pngA, pngB) {
 }
 
 // Whether a `difference` is within what the page and the window differ by when they show the
-// same screen, and the measures in words. Measured on the title and the screens of play:
-// mean 0.3 to 1.7, 0.2 to 1.2 % plainly different, worst tile 7 to 24 (texts' edges,
-// rasterised by another engine, and button edges half a pixel apart). One picture left out
-// gives worst tiles of 35 to 149, the same moved 10 pixels 37 to 90; texts set 4 pixels off
-// fail on the title, the memo and the map.
-export const alike = ({ mean, plain, worst }) => mean < 2.5 && plain < 0.015 && worst < 30;
+// same screen, and the measures in words. Measured, both smoothed, on the title, the screens of
+// play and the texty screens (the opening, the new-game question, a hint, the ad stand-in):
+// mean 0.2 to 1.4, 0 to 0.42 % plainly different, worst tile 5 to 12 (the letters' edges). The
+// hint's text set 1 pixel lower gives 1.9, 1.56 % and 17, 2 pixels lower or to the right 2.7,
+// 2.6 % and 25; the magnifier of an item slot left out or moved 10 pixels, worst tiles near 50.
+export const alike = ({ mean, plain, worst }) => mean < 1.7 && plain < 0.008 && worst < 16;
 export const described = ({ mean, plain, worst }) =>
   `mean difference ${mean.toFixed(2)}, ${(plain * 100).toFixed(2)} % of pixels plainly different, worst tile ${worst.toFixed(1)}`;

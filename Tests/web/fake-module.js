@@ -121,13 +121,13 @@ export default async function createStreetModule() {
       const items = [
         { k: 'fill', x: 0, y: 0, w: 1080, h: 1920, c: [240, 230, 210, 255] },
         { k: 'pic', ...flipped(BUTTON), src: 'button.svg', c: game.flashUntil >= 0 ? [255, 200, 200, 255] : [255, 255, 255, 255] },
-        { k: 'text', ...flipped(BUTTON), lines: [`タップ ${game.taps}`], size: 72, lh: 104, align: 'centre', c: [43, 33, 24, 255] },
+        { k: 'text', ...flipped(BUTTON), lines: [`タップ ${game.taps}`], size: 72, lh: 104, asc: 84, align: 'centre', c: [43, 33, 24, 255] },
       ];
-      if (game.noteUntil >= 0) items.push({ k: 'text', x: 0, y: 1100, w: 1080, h: 100, lines: ['かぞえた'], size: 56, lh: 80, align: 'centre', c: [43, 33, 24, 255] });
+      if (game.noteUntil >= 0) items.push({ k: 'text', x: 0, y: 1100, w: 1080, h: 100, lines: ['かぞえた'], size: 56, lh: 80, asc: 65, align: 'centre', c: [43, 33, 24, 255] });
       if (game.open) {
         items.push({ k: 'push', x: 140, y: 200, w: 800, h: 400 });
         items.push({ k: 'fill', x: 0, y: 0, w: 1080, h: 1920, c: [60, 120, 200, 255] });
-        items.push({ k: 'text', x: 140, y: 200, w: 800, h: 400, lines: ['ひらいた', 'もどる で とじる'], size: 64, lh: 92, align: 'left', c: [255, 255, 255, 255] });
+        items.push({ k: 'text', x: 140, y: 200, w: 800, h: 400, lines: ['ひらいた', 'もどる で とじる'], size: 64, lh: 92, asc: 74, align: 'left', c: [255, 255, 255, 255] });
         items.push({ k: 'pop' });
       }
       return JSON.stringify(items);

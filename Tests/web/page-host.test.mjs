@@ -58,7 +58,19 @@ test('the first paint shows the scene, with the settings of the query string and
   assert.deepEqual(colours.size, [1080, 1920], 'the canvas has the device pixels of its box');
   assert.deepEqual(colours.button, [0xff, 0xd3, 0x6e, 255]);
   assert.deepEqual(colours.background, [240, 230, 210, 255]);
+  assert.equal(await page.evaluate(() => window.street.font), 'game', "the game's font was loaded before the first paint");
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a font that cannot load is said once and the texts fall back to the system's face", async () => {
+  const context = await browser.newContext(phone);
+  await context.route('**/street-font.woff2', (route) => route.abort());
+  const { page, errors } = await open(context, server.url);
+  const ours = errors.filter((e) => /^the game's font font\/street-font\.woff2 could not be loaded .*: texts use the system's Noto Sans CJK JP$/.test(e));
+  assert.equal(ours.length, 1, errors.join('\n'));
+  assert.deepEqual(await page.evaluate(() => [window.street.state, window.street.font]), ['running', 'system']);
+  assert.ok((await page.evaluate(() => window.street.paints)) > 0, 'the game is painted all the same');
   await context.close();
 });
 

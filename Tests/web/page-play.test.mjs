@@ -82,27 +82,46 @@ test('a browser restart keeps the save: the title continues to it', { skip, time
   }
 });
 
-// Each screen: the lines that reach it from the front street, continued from a saved game that
-// holds the ball, the drawing pad and the map, with no ad banner.
+// Each screen: the lines that reach it, from the title of a saved game that holds the ball, the
+// drawing pad and the map (or the story up to a step), with no ad banner, and settings of its
+// own; most continue to the front street first. The texty ones (the opening story, the new-game
+// question, a hint, the ad stand-in, an answer) show whether the page wraps and sets its texts
+// as the window does.
+const inTown = 'press Item.LoadConSta\nwait 4.1\n';
 const screens = [
-  ['view', ''],
-  ['close-up', 'tap BallLook\nexpect shown BallDis'],
-  ['memo', 'tap MemoButton\ntap MemoDraw\nexpect shown DrawP'],
-  ['map', 'tap MapButton\nexpect shown MapI'],
+  ['view', inTown],
+  ['close-up', `${inTown}tap BallLook\nexpect shown BallDis`],
+  ['memo', `${inTown}tap MemoButton\ntap MemoDraw\nexpect shown DrawP`],
+  ['map', `${inTown}tap MapButton\nexpect shown MapI`],
+  ['new-game question', 'press PushButtonGStartS\nexpect shown Saisyo'],
+  ['opening', 'press PushButtonGStartS\ntap SaisyoYes\nwait 5.5\nexpect shown SOne'],
+  ['hint', `${inTown}tap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown Hint`, ['ads.rewarded.fill=false']],
+  ['ad stand-in', `${inTown}tap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown AdOverlay`],
+  // An answer with digits, whose letters are narrower than a full-width em: it fits one line
+  // with the face's own widths and needs two with a fixed em metric.
+  ['answer', `${inTown}tap MenuButton\ntap MenuHintButton\ntap HintAWatch\ntap HintAnswer\n` +
+    'expect text textA "答え:左から5、8、8、5、4に合わせる"', ['ads.rewarded.fill=false'], 'doesHaveKoru'],
 ];
 const saved = ['doesHaveSaisyo', 'doesHaveConSta', 'doesHaveDraw', 'doesHaveMap', 'doesHaveBall'];
+// A saved game with every step of the story done up to and including `step`.
+const savedThrough = (step) => {
+  const steps = [...readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../Assets/Scripts/ItemHintTexts.cpp'), 'utf8')
+    .matchAll(/^\s*\{"(doesHave\w+)"/gm)].map((m) => m[1]);
+  return [...new Set([...saved, ...steps.slice(0, steps.indexOf(step) + 1)])];
+};
 const noBanner = 'ads.banner.fill=false';
 
-test("the screens of play at 540 x 960 look like the window's", { skip, timeout: 90000 }, async () => {
-  const store = storeWith(saved);
+test("the screens of play at 540 x 960 look like the window's", { skip, timeout: 150000 }, async () => {
   const failures = [];
-  for (const [name, lines] of screens) {
-    const reach = `press Item.LoadConSta\nwait 4.1\n${lines}\nwait 1\n`;
-    const reference = runNative(`${reach}screenshot shot.png`, { store, sets: [noBanner] }).shots['shot.png'];
+  for (const [name, lines, more = [], step] of screens) {
+    const store = storeWith(step ? savedThrough(step) : saved);
+    const reach = `${lines}\nwait 1\n`;
+    const sets = [noBanner, ...more];
+    const reference = runNative(`${reach}screenshot shot.png`, { store, sets }).shots['shot.png'];
     // A profile of its own for each screen: its page has saved nothing yet that it could copy
     // over the saved game put in before the reload.
     const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
-    const { page, errors } = await open(context, server.url, { query: `?set=${noBanner}` });
+    const { page, errors } = await open(context, server.url, { query: `?${sets.map((x) => `set=${x}`).join('&')}` });
     await pageStore(page, store);
     await page.reload();
     await settled(page);
@@ -111,8 +130,8 @@ test("the screens of play at 540 x 960 look like the window's", { skip, timeout:
     const shot = await page.screenshot();
     if (shots) {
       mkdirSync(shots, { recursive: true });
-      writeFileSync(join(shots, `${name}-540.png`), shot);
-      writeFileSync(join(shots, `${name}-window.png`), reference);
+      writeFileSync(join(shots, `${name.replace(/ /g, '-')}-540.png`), shot);
+      writeFileSync(join(shots, `${name.replace(/ /g, '-')}-window.png`), reference);
     }
     const measured = await difference(page, reference, shot);
     const said = `${name}: ${described(measured)}`;

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Brings the C sources the wasm module compiles in, from Debian's source packages, into
-# build/web-src once (later builds find them there; nothing of it is committed):
-#   sqlite/    the SQLite amalgamation made from bookworm's sqlite3 source
-#   unibreak/  libunibreak's line breaker. bookworm's own version (1.1, the one the native build
-#              links) has no source archive on the mirror, so this takes the upstream archive of
-#              trixie's version (6.1); Engine/Web/UnibreakCompat.c gives the engine the 1.1
-#              interface over it.
-#   unibreak-abi/  the 1.1 headers the engine is compiled against (from libunibreak-dev)
+# Brings C sources from Debian's source packages into build/web-src once (later builds find them
+# there; nothing of it is committed):
+#   sqlite/    the SQLite amalgamation made from bookworm's sqlite3 source (the wasm module's)
+#   unibreak/  libunibreak's line breaker, which every build compiles. bookworm's own version
+#              (1.1) has no source archive on the mirror, so this takes the upstream archive of
+#              trixie's version (6.1).
+#   fetch-sources.sh [sqlite] [unibreak]   (both when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build/web-src
-[ -f "$out/sqlite/sqlite3.c" ] && [ -f "$out/unibreak/linebreak.c" ] && [ -f "$out/unibreak-abi/linebreakdef.h" ] && exit 0
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=(sqlite unibreak)
+wanted() { local p; for p in "${parts[@]}"; do [ "$p" = "$1" ] && return 0; done; return 1; }
+missing=0
+wanted sqlite && [ ! -f "$out/sqlite/sqlite3.c" ] && missing=1
+wanted unibreak && [ ! -f "$out/unibreak/linebreak.c" ] && missing=1
+[ $missing -eq 0 ] && exit 0
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -31,7 +36,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-if [ ! -f "$out/sqlite/sqlite3.c" ]; then
+if wanted sqlite && [ ! -f "$out/sqlite/sqlite3.c" ]; then
   echo "making sqlite3.c from Debian's sqlite3 source"
   (cd "$work" && apt-get source -qq sqlite3/bookworm >/dev/null 2>&1) || { echo "apt-get source sqlite3 failed" >&2; exit 1; }
   src=$(find "$work" -maxdepth 1 -type d -name 'sqlite3-*' | head -1)
@@ -40,7 +45,7 @@ if [ ! -f "$out/sqlite/sqlite3.c" ]; then
   cp "$src/sqlite3.c" "$src/sqlite3.h" "$out/sqlite/"
 fi
 
-if [ ! -f "$out/unibreak/linebreak.c" ]; then
+if wanted unibreak && [ ! -f "$out/unibreak/linebreak.c" ]; then
   echo "unpacking libunibreak's source"
   (cd "$work" && apt-get source -qq --tar-only libunibreak/trixie >/dev/null 2>&1) || { echo "apt-get source libunibreak failed" >&2; exit 1; }
   tarball=$(find "$work" -maxdepth 1 -name 'libunibreak_*.orig.tar.*' | head -1)
@@ -49,9 +54,4 @@ if [ ! -f "$out/unibreak/linebreak.c" ]; then
   mkdir -p "$out/unibreak"
   cp "$src"/*.c "$src"/*.h "$out/unibreak/"
   rm -f "$out/unibreak/tests.c"
-fi
-
-if [ ! -f "$out/unibreak-abi/linebreakdef.h" ]; then
-  mkdir -p "$out/unibreak-abi"
-  cp /usr/include/linebreak.h /usr/include/linebreakdef.h "$out/unibreak-abi/"
 fi
