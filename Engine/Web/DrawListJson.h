@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DrawList.h"
+#include "PicturesAhead.h"
 
 namespace web {
 
@@ -15,5 +16,9 @@ namespace web {
 //   {"k":"canvas", ...rect, "id":N, "v":N}   (street_canvas_pixels(N) when v changed)
 //   {"k":"push", ...rect}   {"k":"pop", ...rect}   (a clip rectangle and its end)
 std::string DrawListJson(const std::vector<eng::DrawItem>& items);
+
+// Pictures to make ready, nearest first: [{"src":"views/v001.svg","w":..,"h":..,"c":tint,"r":rank}],
+// sizes in logical units.
+std::string PicturesAheadJson(const std::vector<eng::WantedPicture>& list);
 
 }  // namespace web

@@ -16,6 +16,7 @@
 #include "DrawListJson.h"
 #include "FramePacer.h"
 #include "LayoutCheck.h"
+#include "PicturesAhead.h"
 #include "ProgressStore.h"
 #include "RecordingAudio.h"
 #include "Runtime.h"
@@ -46,6 +47,7 @@ struct Game {
   // The page cannot measure text synchronously: texts wrap by a fixed metric of the font's em.
   eng::EmTextMeasure measure;
   eng::DrawListBuilder drawList{measure};
+  const std::vector<eng::DrawItem>* lastList = nullptr;  // what street_draw_list built last
   std::vector<unsigned char> canvasRows;  // the pixels street_canvas_pixels hands out
   // What the page painted last: the scene's version and how many scenes had loaded.
   unsigned long paintedVersion = ~0ul, paintedLoads = ~0ul;
@@ -60,7 +62,7 @@ const bool storeFolderMade = [] {
 }();
 
 std::unique_ptr<Game> game;
-std::string lastError, trace, drawListJson;
+std::string lastError, trace, drawListJson, aheadJson;
 
 // KEY=VALUE lines, as the window's --set takes them; blank lines are passed over.
 bool ParseSettings(const char* text, eng::Settings* s, std::string* error) {
@@ -147,8 +149,18 @@ void street_pause(int paused, double now) {
 }
 
 const char* street_draw_list() {
-  drawListJson = game ? web::DrawListJson(game->drawList.Build(game->rt.GetScene())) : "[]";
+  if (game) game->lastList = &game->drawList.Build(game->rt.GetScene());
+  drawListJson = game ? web::DrawListJson(*game->lastList) : "[]";
   return drawListJson.c_str();
+}
+
+const char* street_pictures_ahead(int maxRank) {
+  aheadJson = "[]";
+  if (!game || !game->lastList) return aheadJson.c_str();
+  std::vector<eng::WantedPicture> list = eng::PicturesAhead(game->rt.GetScene(), *game->lastList);
+  std::erase_if(list, [&](const eng::WantedPicture& p) { return p.rank > maxRank; });
+  aheadJson = web::PicturesAheadJson(list);
+  return aheadJson.c_str();
 }
 
 const unsigned char* street_canvas_pixels(unsigned long id, int* width, int* height) {
