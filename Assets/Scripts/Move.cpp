@@ -102,7 +102,7 @@ std::vector<std::pair<int, int>> Move::ViewsNear(int view, int taps) {
   std::vector<std::pair<int, int>> found{{view, 0}};
   // Breadth first over the tree of views: a spot leads to a child, the arrow to the parent.
   for (size_t i = 0; i < found.size(); ++i) {
-    auto [v, distance] = found[i];
+    const int v = found[i].first, distance = found[i].second;
     if (distance == taps) continue;
     auto reach = [&](int next) {
       for (const auto& f : found)

@@ -425,6 +425,11 @@ class PicturesAhead {
 
   work(deadline) {
     this.pending = 0;
+    // What is shown comes first: its files load before any picture ahead starts to.
+    if (this.pictures.loading) {
+      setTimeout(() => this.later(), 20);
+      return;
+    }
     if (this.stale) this.refresh();
     const left = () => (deadline ? deadline.timeRemaining() : 0);
     let waiting = false;
