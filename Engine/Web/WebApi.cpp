@@ -157,9 +157,7 @@ const char* street_draw_list() {
 const char* street_pictures_ahead(int maxRank) {
   aheadJson = "[]";
   if (!game || !game->lastList) return aheadJson.c_str();
-  std::vector<eng::WantedPicture> list = eng::PicturesAhead(game->rt.GetScene(), *game->lastList);
-  std::erase_if(list, [&](const eng::WantedPicture& p) { return p.rank > maxRank; });
-  aheadJson = web::PicturesAheadJson(list);
+  aheadJson = web::PicturesAheadJson(eng::PicturesAhead(game->rt.GetScene(), *game->lastList, maxRank));
   return aheadJson.c_str();
 }
 

@@ -18,7 +18,11 @@ export const moduleBuilt = existsSync(join(builtModule, 'street.wasm'));
 function folders(fake) {
   const page = join(root, 'Engine', 'Web');
   return fake
-    ? { files: { '/street.js': join(root, 'Tests/web/fake-module.js') }, dirs: [page, join(root, 'Tests/web/fake-scene')] }
+    ? {
+        // The page asks for the module's wasm and data up front; the stand-in reads neither.
+        files: Object.fromEntries(['/street.js', '/street.wasm', '/street.data'].map((f) => [f, join(root, 'Tests/web/fake-module.js')])),
+        dirs: [page, join(root, 'Tests/web/fake-scene')],
+      }
     : { files: {}, dirs: [page, builtModule, join(root, 'Assets/Scenes/Street')] };
 }
 
