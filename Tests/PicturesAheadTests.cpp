@@ -22,15 +22,14 @@ struct Ahead {
   std::vector<eng::WantedPicture> list;
   std::vector<eng::DrawItem> shown;
   // The rank a picture has in the list, -1 when it is not there.
-  int Rank(const std::string &picture) const {
-    for (const auto &w : list)
-      if (w.picture == picture)
-        return w.rank;
+  int Rank(const std::string& picture) const {
+    for (const auto& w : list)
+      if (w.picture == picture) return w.rank;
     return -1;
   }
 };
 
-Ahead AheadOf(TestGame &game) {
+Ahead AheadOf(TestGame& game) {
   static const eng::EmTextMeasure measure;
   eng::DrawListBuilder builder(measure);
   Ahead a;
@@ -41,21 +40,18 @@ Ahead AheadOf(TestGame &game) {
 
 // The list starts with exactly the pictures drawn, and never goes back to a
 // nearer rank.
-void ExpectShownFirstThenByRank(const Ahead &a) {
+void ExpectShownFirstThenByRank(const Ahead& a) {
   std::set<std::string> drawn;
-  for (const auto &item : a.shown)
-    if (item.kind == eng::DrawItem::Kind::Picture)
-      drawn.insert(item.picture);
+  for (const auto& item : a.shown)
+    if (item.kind == eng::DrawItem::Kind::Picture) drawn.insert(item.picture);
   std::set<std::string> first;
   size_t i = 0;
-  for (; i < a.list.size() && a.list[i].rank == 0; ++i)
-    first.insert(a.list[i].picture);
+  for (; i < a.list.size() && a.list[i].rank == 0; ++i) first.insert(a.list[i].picture);
   EXPECT_EQ(first, drawn);
-  for (; i + 1 < a.list.size(); ++i)
-    EXPECT_LE(a.list[i].rank, a.list[i + 1].rank) << a.list[i + 1].picture;
+  for (; i + 1 < a.list.size(); ++i) EXPECT_LE(a.list[i].rank, a.list[i + 1].rank) << a.list[i + 1].picture;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PicturesAhead, AfterWalkingToAViewItsNeighboursComeRightAfterWhatIsShown) {
   // view, then expected ranks of views' pictures: its parent and children one
@@ -65,47 +61,18 @@ TEST(PicturesAhead, AfterWalkingToAViewItsNeighboursComeRightAfterWhatIsShown) {
     std::map<int, int> ranks;
   };
   const Case cases[] = {
-      {3,
-       {{3, 0},
-        {2, 1},
-        {4, 1},
-        {5, 1},
-        {6, 1},
-        {109, 1},
-        {1, 2},
-        {23, 2},
-        {7, 2},
-        {8, 2},
-        {50, eng::kFarRank}}},
-      {1,
-       {{1, 0},
-        {2, 1},
-        {40, 1},
-        {68, 1},
-        {3, 2},
-        {41, 2},
-        {87, 2},
-        {90, eng::kFarRank}}},
-      {15,
-       {{15, 0},
-        {12, 1},
-        {16, 1},
-        {20, 1},
-        {6, 2},
-        {13, 2},
-        {14, 2},
-        {1, eng::kFarRank}}},
+      {3, {{3, 0}, {2, 1}, {4, 1}, {5, 1}, {6, 1}, {109, 1}, {1, 2}, {23, 2}, {7, 2}, {8, 2}, {50, eng::kFarRank}}},
+      {1, {{1, 0}, {2, 1}, {40, 1}, {68, 1}, {3, 2}, {41, 2}, {87, 2}, {90, eng::kFarRank}}},
+      {15, {{15, 0}, {12, 1}, {16, 1}, {20, 1}, {6, 2}, {13, 2}, {14, 2}, {1, eng::kFarRank}}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE("view " + std::to_string(c.view));
     TestGame game;
-    game.ContinueWith({"doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn",
-                       "doesHaveMKeyOn", "doesHaveHKeyOn"});
+    game.ContinueWith({"doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn", "doesHaveMKeyOn", "doesHaveHKeyOn"});
     game.Play(PathTo(c.view));
     Ahead a = AheadOf(game);
     ExpectShownFirstThenByRank(a);
-    for (auto [view, rank] : c.ranks)
-      EXPECT_EQ(a.Rank(ViewPicture(view)), rank) << ViewPicture(view);
+    for (auto [view, rank] : c.ranks) EXPECT_EQ(a.Rank(ViewPicture(view)), rank) << ViewPicture(view);
   }
 }
 

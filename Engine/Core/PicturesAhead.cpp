@@ -8,90 +8,70 @@ namespace eng {
 
 namespace {
 
-bool HasPicture(const SceneObject &o) {
-  return !o.picture.empty() && !IsGlyph(o.picture) && !o.rect.Empty() &&
-         !(o.texture && o.texture->width > 0);
+bool HasPicture(const SceneObject& o) {
+  return !o.picture.empty() && !IsGlyph(o.picture) && !o.rect.Empty() && !(o.texture && o.texture->width > 0);
 }
 
-Color TintOf(const SceneObject &o) { return o.hasColor ? o.color : Color{}; }
+Color TintOf(const SceneObject& o) { return o.hasColor ? o.color : Color{}; }
 
-// Walks `o` placed at (x, y) under `clip`: objects on screen get `rank` plus
-// one for every hidden object on their way down from where the walk began (each
-// is one more thing to show).
-void Collect(const SceneObject *o, float x, float y, Rect clip, int rank,
-             std::vector<WantedPicture> *out) {
-  if (!o->ownShown)
-    ++rank;
+// Walks `o` placed at (x, y) under `clip`: objects on screen get `rank` plus one for every hidden
+// object on their way down from where the walk began (each is one more thing to show).
+void Collect(const SceneObject* o, float x, float y, Rect clip, int rank, std::vector<WantedPicture>* out) {
+  if (!o->ownShown) ++rank;
   x += o->offset.x;
   y += o->offset.y;
   Rect r{x + o->rect.x, y + o->rect.y, o->rect.w, o->rect.h};
   Rect visible = r.Intersect(clip);
-  if (HasPicture(*o) && !visible.Empty())
-    out->push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), rank});
+  if (HasPicture(*o) && !visible.Empty()) out->push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), rank});
   if (o->mask) {
-    if (visible.Empty())
-      return;
+    if (visible.Empty()) return;
     clip = visible;
   }
-  for (const SceneObject *c : o->children)
-    Collect(c, x, y, clip, rank, out);
+  for (const SceneObject* c : o->children) Collect(c, x, y, clip, rank, out);
 }
 
-} // namespace
+}  // namespace
 
-std::vector<WantedPicture> PicturesAhead(const Scene &scene,
-                                         const std::vector<DrawItem> &shown,
-                                         int maxRank) {
+std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<DrawItem>& shown, int maxRank) {
   std::vector<WantedPicture> all;
-  for (const DrawItem &item : shown)
-    if (item.kind == DrawItem::Kind::Picture)
-      all.push_back({item.picture, item.rect.w, item.rect.h, item.color, 0});
+  for (const DrawItem& item : shown)
+    if (item.kind == DrawItem::Kind::Picture) all.push_back({item.picture, item.rect.w, item.rect.h, item.color, 0});
 
   const Rect screen{0, 0, kScreenWidth, kScreenHeight};
-  // On screen as the scene stands: what is drawn (already in) and what is
-  // covered count as one tap away, a hidden object one more per hidden object
-  // it waits for.
+  // On screen as the scene stands: what is drawn (already in) and what a cover hides count as one
+  // tap away, a hidden object one more per hidden object it waits for.
   std::vector<WantedPicture> near;
-  if (scene.Root())
-    Collect(scene.Root(), 0, 0, screen, 0, &near);
-  for (WantedPicture &w : near)
-    w.rank = std::max(1, w.rank);
+  if (scene.Root()) Collect(scene.Root(), 0, 0, screen, 0, &near);
+  for (WantedPicture& w : near) w.rank = std::max(1, w.rank);
 
-  // The strip's near pages: its children placed as they stand at each page's
-  // offset.
-  if (const Nearness &n = scene.nearness; n.strip && n.pages) {
+  // The strip's near pages: its children placed as they stand at each page's offset.
+  if (const Nearness& n = scene.nearness; n.strip && n.pages) {
     Vec3 base = scene.WorldPosition(n.strip->parent);
     Rect clip = screen;
-    for (const SceneObject *a = n.strip; a; a = a->parent)
-      if (a->mask)
-        clip = clip.Intersect(scene.WorldRect(a));
-    for (const NearPage &page : n.pages(n.strip->offset))
+    for (const SceneObject* a = n.strip; a; a = a->parent)
+      if (a->mask) clip = clip.Intersect(scene.WorldRect(a));
+    for (const NearPage& page : n.pages(n.strip->offset))
       if (page.rank <= maxRank)
-        for (const SceneObject *c : n.strip->children)
-          Collect(c, base.x + page.offset.x, base.y + page.offset.y, clip,
-                  page.rank, &near);
+        for (const SceneObject* c : n.strip->children)
+          Collect(c, base.x + page.offset.x, base.y + page.offset.y, clip, page.rank, &near);
   }
   all.insert(all.end(), near.begin(), near.end());
 
   if (maxRank >= kFarRank)
-    for (const SceneObject *o : scene.DrawOrder())
-      if (HasPicture(*o))
-        all.push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), kFarRank});
-  std::erase_if(all, [&](const WantedPicture &w) { return w.rank > maxRank; });
+    for (const SceneObject* o : scene.DrawOrder())
+      if (HasPicture(*o)) all.push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), kFarRank});
+  std::erase_if(all, [&](const WantedPicture& w) { return w.rank > maxRank; });
 
   std::stable_sort(all.begin(), all.end(),
-                   [](const WantedPicture &a, const WantedPicture &b) {
-                     return a.rank < b.rank;
-                   });
+                   [](const WantedPicture& a, const WantedPicture& b) { return a.rank < b.rank; });
   std::set<std::tuple<std::string, float, float, int>> seen;
   std::vector<WantedPicture> out;
   out.reserve(all.size());
-  for (WantedPicture &w : all) {
+  for (WantedPicture& w : all) {
     int tint = (w.color.r << 16) | (w.color.g << 8) | w.color.b;
-    if (seen.insert({w.picture, w.w, w.h, tint}).second)
-      out.push_back(std::move(w));
+    if (seen.insert({w.picture, w.w, w.h, tint}).second) out.push_back(std::move(w));
   }
   return out;
 }
 
-} // namespace eng
+}  // namespace eng
