@@ -86,6 +86,8 @@ TEST(PicturesAhead, WhatOneTapCanShowOverTheViewIsOneTapAway) {
   // away.
   EXPECT_EQ(a.Rank("pictures/items/WaterOp.svg"), 1);
   EXPECT_EQ(a.Rank("pictures/items/ZihanK.svg"), 1);
+  // An item's close-up waits for its own control: the budget does not keep every one of them.
+  EXPECT_EQ(a.Rank("pictures/items/dis_Ball.svg"), 2);
   game.Play(Home(4));
   Ahead front = AheadOf(game);
   EXPECT_GT(front.Rank("pictures/items/WaterOp.svg"), 1) << "three views away";

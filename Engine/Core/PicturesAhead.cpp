@@ -15,9 +15,13 @@ bool HasPicture(const SceneObject& o) {
 Color TintOf(const SceneObject& o) { return o.hasColor ? o.color : Color{}; }
 
 // Walks `o` placed at (x, y) under `clip`: objects on screen get `rank` plus one for every hidden
-// object on their way down from where the walk began (each is one more thing to show).
-void Collect(const SceneObject* o, float x, float y, Rect clip, int rank, std::vector<WantedPicture>* out) {
-  if (!o->ownShown) ++rank;
+// object on their way down from where the walk began (each is one more thing to show). Where a
+// scene has a near strip, what a tap on its page shows lies over that page; a hidden object
+// outside the strip (a close-up, a menu's panel) waits for a control of its own, one tap more.
+void Collect(const SceneObject* o, float x, float y, Rect clip, int rank, const SceneObject* strip, bool inStrip,
+             std::vector<WantedPicture>* out) {
+  if (o == strip) inStrip = true;
+  if (!o->ownShown) rank += strip && !inStrip ? 2 : 1;
   x += o->offset.x;
   y += o->offset.y;
   Rect r{x + o->rect.x, y + o->rect.y, o->rect.w, o->rect.h};
@@ -27,7 +31,7 @@ void Collect(const SceneObject* o, float x, float y, Rect clip, int rank, std::v
     if (visible.Empty()) return;
     clip = visible;
   }
-  for (const SceneObject* c : o->children) Collect(c, x, y, clip, rank, out);
+  for (const SceneObject* c : o->children) Collect(c, x, y, clip, rank, strip, inStrip, out);
 }
 
 }  // namespace
@@ -41,11 +45,12 @@ std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<D
   // On screen as the scene stands: what is drawn (already in) and what a cover hides count as one
   // tap away, a hidden object one more per hidden object it waits for.
   std::vector<WantedPicture> near;
-  if (scene.Root()) Collect(scene.Root(), 0, 0, screen, 0, &near);
+  const Nearness& n = scene.nearness;
+  if (scene.Root()) Collect(scene.Root(), 0, 0, screen, 0, n.strip, false, &near);
   for (WantedPicture& w : near) w.rank = std::max(1, w.rank);
 
   // The strip's near pages: its children placed as they stand at each page's offset.
-  if (const Nearness& n = scene.nearness; n.strip && n.pages) {
+  if (n.strip && n.pages) {
     Vec3 base = scene.WorldPosition(n.strip->parent);
     Rect clip = screen;
     for (const SceneObject* a = n.strip; a; a = a->parent)
@@ -53,7 +58,7 @@ std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<D
     for (const NearPage& page : n.pages(n.strip->offset))
       if (page.rank <= maxRank)
         for (const SceneObject* c : n.strip->children)
-          Collect(c, base.x + page.offset.x, base.y + page.offset.y, clip, page.rank, &near);
+          Collect(c, base.x + page.offset.x, base.y + page.offset.y, clip, page.rank, n.strip, true, &near);
   }
   all.insert(all.end(), near.begin(), near.end());
 
