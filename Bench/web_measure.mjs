@@ -163,12 +163,13 @@ async function seedStore(context, keys) {
   await page.close();
 }
 
-// The walk script cut at each press, so that every view it reaches is painted before the next.
+// The walk script cut at each press and tap (the back arrows), so that every view it reaches is
+// painted before the next, as a player's taps come one at a time.
 function walkSteps() {
   const steps = [];
   for (const line of readFileSync(WALK, 'utf8').split('\n')) {
     if (/^\s*(#|$)/.test(line)) continue;
-    if (/^press\b/.test(line) || !steps.length) steps.push([]);
+    if (/^(press|tap)\b/.test(line) || !steps.length) steps.push([]);
     steps.at(-1).push(line);
   }
   return steps.map((lines) => lines.join('\n') + '\n');
