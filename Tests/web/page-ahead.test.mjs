@@ -4,9 +4,12 @@
 // Skipped until the module is built (build/web/street.wasm, or STREET_MODULE_DIR).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { serve, launch, open, settled, tapAt, phone, moduleBuilt } from './browser.mjs';
 
 const skip = !moduleBuilt && 'the game module is not built (tools/street web)';
+const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
 // The bakery's spot on the street of the bakery and the flower shop (view 2), in logical units
 // from the bottom left: it leads to view 3.
 const TO_BAKERY = [280, 1065];
@@ -59,6 +62,10 @@ test('the view one tap away paints with no picture rasterised in its frame', { s
     paints: window.street.paints,
     shown: [...window.street.pictures.rasters.keys()].some((k) => k.startsWith('views/v003.svg@')),
   }));
+  if (shots) {
+    mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: join(shots, 'ahead-view3.png') });
+  }
   assert.ok(after.paints > before.paints, 'the tap painted the view');
   assert.ok(after.shown, 'the view\'s picture is kept');
   assert.ok(after.frames.length > 0);
