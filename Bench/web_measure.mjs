@@ -85,8 +85,10 @@ const browser = await chromium.launch({
 });
 const server = await serve();
 
+// Nothing due and (a player's pause) the pictures near what is shown made ready ahead.
 const settled = (page) => page.waitForFunction(
-  () => window.street && window.street.state !== 'loading' && (window.street.state !== 'running' || window.street.idle),
+  () => window.street && window.street.state !== 'loading' &&
+    (window.street.state !== 'running' || (window.street.idle && window.street.ahead?.done !== false)),
   null, { timeout: 120000, polling: 100 });
 
 async function throttle(page, slow) {
@@ -161,12 +163,13 @@ async function seedStore(context, keys) {
   await page.close();
 }
 
-// The walk script cut at each press, so that every view it reaches is painted before the next.
+// The walk script cut at each press and tap (the back arrows), so that every view it reaches is
+// painted before the next, as a player's taps come one at a time.
 function walkSteps() {
   const steps = [];
   for (const line of readFileSync(WALK, 'utf8').split('\n')) {
     if (/^\s*(#|$)/.test(line)) continue;
-    if (/^press\b/.test(line) || !steps.length) steps.push([]);
+    if (/^(press|tap)\b/.test(line) || !steps.length) steps.push([]);
     steps.at(-1).push(line);
   }
   return steps.map((lines) => lines.join('\n') + '\n');
@@ -205,6 +208,9 @@ async function walk() {
     wasm: window.street.wasmBytes(),
     jsHeap: performance.memory.usedJSHeapSize,
     rasterPixels: window.street.pictures.pixels,
+    // Pictures a frame had to rasterise itself (the first frame's included).
+    inFrames: window.street.pictures.rasterisedInFrames ?? window.street.pictures.rasterised,
+    rasterised: window.street.pictures.rasterised,
     frames: window.streetFrames,
   }));
   await context.close();
@@ -253,6 +259,7 @@ const rows = [
   ['the same: JS heap (performance.memory)', mb(walked.jsHeap), '-'],
   ['the same: the module\'s memory (HEAP8.length)', mb(walked.wasm), '-'],
   ['the same: pictures kept rasterised (4 bytes a pixel, not in the heaps)', mb(walked.rasterPixels * 4), '-'],
+  [`pictures rasterised inside frames during the walk (of ${walked.rasterised} rasterised)`, `${walked.inFrames}`, '-'],
   [`longest frame of the walk after the first (${walked.count} frames, ${walked.over} over 16 ms)`, `${walked.longest.toFixed(2)} ms`, '16 ms'],
   ['the first frame of the walk (the title from nothing)', `${walked.first.toFixed(2)} ms`, '-'],
   [`idle CPU, untouched title, 10 s (${quiet.turns} frames)`, `${quiet.percent.toFixed(2)} %`, 'under 0.5 % of a core'],

@@ -1,5 +1,7 @@
 #include "Move.h"
 
+#include "Scene.h"
+
 #include <map>
 #include <stdexcept>
 
@@ -96,6 +98,25 @@ const Move::View& Move::ViewByNumber(int n) {
   return v[n - 1];
 }
 
+std::vector<std::pair<int, int>> Move::ViewsNear(int view, int taps) {
+  std::vector<std::pair<int, int>> found{{view, 0}};
+  // Breadth first over the tree of views: a spot leads to a child, the arrow to the parent.
+  for (size_t i = 0; i < found.size(); ++i) {
+    const int v = found[i].first, distance = found[i].second;
+    if (distance == taps) continue;
+    auto reach = [&](int next) {
+      for (const auto& f : found)
+        if (f.first == next) return;
+      found.push_back({next, distance + 1});
+    };
+    if (int parent = ViewByNumber(v).parent) reach(parent);
+    for (const View& child : Views())
+      if (child.parent == v) reach(child.number);
+  }
+  found.erase(found.begin());
+  return found;
+}
+
 const char* Move::ArrowBackTo(int view) {
   for (const Arrow& a : Arrows())
     if (a.view == view) return a.name;
@@ -116,7 +137,28 @@ eng::ClassInfo Move::Describe() {
   return b.Build();
 }
 
-void Move::OnStart() { wallNo = Wall_FRONT; }
+namespace {
+
+// How many taps beyond the view shown the painters make pictures ready for.
+constexpr int kNearTaps = 2;
+
+// The pages of the strip near the one at `at`: the views a few taps from the view shown there.
+std::vector<eng::NearPage> NearPages(eng::Vec3 at) {
+  std::vector<eng::NearPage> pages;
+  for (const Move::View& v : Move::Views()) {
+    if (Move::Offset(v.number) != at.x) continue;
+    for (auto [near, taps] : Move::ViewsNear(v.number, kNearTaps)) pages.push_back({{Move::Offset(near), 0, 0}, taps});
+    break;
+  }
+  return pages;
+}
+
+}  // namespace
+
+void Move::OnStart() {
+  wallNo = Wall_FRONT;
+  SetNearPages(Ref("panelWalls"), NearPages);
+}
 
 void Move::DisplayWall(int view) { SetLocalOffset(Ref("panelWalls"), Offset(view), 0, 0); }
 

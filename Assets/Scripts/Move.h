@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Behaviour.h"
@@ -30,6 +31,9 @@ class Move : public eng::Behaviour {
   static const std::vector<Destination>& Destinations();
   static const View& ViewByNumber(int n);
   static float Offset(int view) { return 1500.f * static_cast<float>(ViewByNumber(view).slot); }
+  // The views within `taps` taps of `view` (its parent and children, theirs, ...), each with
+  // the fewest taps that reach it; `view` itself not among them.
+  static std::vector<std::pair<int, int>> ViewsNear(int view, int taps);
   // The arrow that leads back to `view`, or null if the view has no children.
   static const char* ArrowBackTo(int view);
 

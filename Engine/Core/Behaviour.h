@@ -12,6 +12,8 @@ namespace eng {
 struct PixelTexture;
 struct PointerEvent;
 struct Color;
+struct Vec3;
+struct NearPage;
 struct Vec2 {
   float x = 0, y = 0;
 };
@@ -180,6 +182,8 @@ class Behaviour {
   void SetColor(SceneObject* image, float r, float g, float b, float a);
   void OpenScene(std::string_view name);
   void SetMixerLevel(std::string_view parameter, float value);
+  // Tells painters which pages of `strip` are near the page it stands at (see Nearness).
+  void SetNearPages(SceneObject* strip, std::function<std::vector<NearPage>(Vec3 at)> pages);
   void Log(std::string_view message);
   ProgressStore& Store();
   AdClient& Ads();

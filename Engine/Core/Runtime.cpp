@@ -135,6 +135,9 @@ void Behaviour::ShowTexture(SceneObject* image, std::shared_ptr<PixelTexture> t)
 }
 void Behaviour::OpenScene(std::string_view n) { rt_->OpenScene(n); }
 void Behaviour::SetMixerLevel(std::string_view p, float v) { rt_->SetMixerLevel(p, v); }
+void Behaviour::SetNearPages(SceneObject* strip, std::function<std::vector<NearPage>(Vec3 at)> pages) {
+  rt_->SetNearPages(strip, std::move(pages));
+}
 void Behaviour::Log(std::string_view m) { Logger().Write(m); }
 ProgressStore& Behaviour::Store() { return rt_->Store(); }
 AdClient& Behaviour::Ads() { return rt_->Ads(); }
@@ -913,6 +916,12 @@ void Runtime::SetMixerLevel(std::string_view parameter, float value) {
   if (it == doc_.mixerParams.end()) return Fault("SetMixerLevel: no mixer parameter " + std::string(parameter));
   mixerLevels_[std::string(parameter)] = value;
   audio_.SetGroupLevel(it->second, value);
+}
+
+void Runtime::SetNearPages(SceneObject* strip, std::function<std::vector<NearPage>(Vec3 at)> pages) {
+  if (!strip) return Fault("SetNearPages on an object field that resolved to nothing");
+  if (!strip->strip) return Fault("SetNearPages: " + strip->Path() + " is no strip");
+  scene_->nearness = {strip, std::move(pages)};
 }
 
 void Runtime::Fault(std::string message) {

@@ -91,6 +91,7 @@ class Runtime {
   void SetColor(SceneObject* o, float r, float g, float b, float a);
   void OpenScene(std::string_view name);
   void SetMixerLevel(std::string_view parameter, float value);
+  void SetNearPages(SceneObject* strip, std::function<std::vector<NearPage>(Vec3 at)> pages);
   void Fault(std::string message);
 
  private:

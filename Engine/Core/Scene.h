@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,20 @@
 #include "SceneObject.h"
 
 namespace eng {
+
+// A page of a strip (the children that stand in its mask when the strip is at `offset`) and
+// how many taps away from what is shown it is (0: shown now).
+struct NearPage {
+  Vec3 offset;
+  int rank = 1;
+};
+
+// Which pages of a strip are near the one it stands at: a behaviour that knows how its pages
+// lead to each other sets it, so painters can make the nearest pictures ready first.
+struct Nearness {
+  const SceneObject* strip = nullptr;
+  std::function<std::vector<NearPage>(Vec3 at)> pages;
+};
 
 struct ClipInfo {
   std::string name;
@@ -40,6 +55,7 @@ class Scene {
 
   std::map<std::string, ClipInfo>& Clips() { return clips_; }
   const std::map<std::string, ClipInfo>& Clips() const { return clips_; }
+  Nearness nearness;
   std::string folder;  // folder of the scene file; pictures are relative to it
   std::string file;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Log.h"
+#include "PicturesAhead.h"
 
 namespace eng {
 
@@ -67,21 +68,19 @@ void SdlPainter::PictureSize(const Rect& r, int* w, int* h) const {
   *h = std::max(1, static_cast<int>(std::lround(r.h * scale_)));
 }
 
-void SdlPainter::RasteriseAhead(const Scene& scene) {
+void SdlPainter::RasteriseAhead(const Scene& scene, const std::vector<DrawItem>& shown) {
   aheadScale_ = scale_;
-  // What is on screen now first, then everything else in drawing order.
-  std::vector<RasterStore::Wanted> shown, rest;
+  if (scene.nearness.strip) aheadAt_ = scene.nearness.strip->offset.x;
+  // Nearest first: what is on screen now, what one tap can show, then the rest.
+  std::vector<RasterStore::Wanted> list;
   std::set<std::string> seen;
-  for (const SceneObject* o : scene.DrawOrder()) {
-    const std::string& file = o->picture;
-    if (!IsSvg(file) || o->rect.Empty()) continue;
+  for (const WantedPicture& p : PicturesAhead(scene, shown)) {
+    if (!IsSvg(p.picture)) continue;
     int w, h;
-    PictureSize(o->rect, &w, &h);
-    if (!seen.insert(PictureKey(file, w, h)).second) continue;
-    (scene.IsShown(o) ? shown : rest).push_back({scene.folder + "/" + file, w, h});
+    PictureSize({0, 0, p.w, p.h}, &w, &h);
+    if (seen.insert(PictureKey(p.picture, w, h)).second) list.push_back({scene.folder + "/" + p.picture, w, h});
   }
-  shown.insert(shown.end(), rest.begin(), rest.end());
-  rasters_.Ahead(std::move(shown));
+  rasters_.Ahead(std::move(list));
 }
 
 void SdlPainter::Trim() {
@@ -213,7 +212,6 @@ void SdlPainter::Draw(const Scene& scene) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   Layout(w, h);
-  if (scale_ != aheadScale_) RasteriseAhead(scene);
   freedPixels_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -222,8 +220,13 @@ void SdlPainter::Draw(const Scene& scene) {
   std::vector<SDL_Rect> clips{screen};
   SDL_RenderSetClipRect(renderer_, &screen);
 
+  const std::vector<DrawItem>& items = drawList_.Build(scene);
+  // A new scale or another page of the strip: what is near has changed.
+  if (scale_ != aheadScale_ || (scene.nearness.strip && scene.nearness.strip->offset.x != aheadAt_))
+    RasteriseAhead(scene, items);
+
   using Kind = DrawItem::Kind;
-  for (const DrawItem& item : drawList_.Build(scene)) {
+  for (const DrawItem& item : items) {
     SDL_Rect dst = ToPixels(item.rect);
     switch (item.kind) {
       case Kind::PushClip: {

@@ -50,8 +50,9 @@ class SdlPainter {
   // The pixel size a picture is rasterised at for a rectangle: from its size alone, so an
   // object has one size wherever it is on screen.
   void PictureSize(const Rect& r, int* w, int* h) const;
-  // Hands the background rasteriser every picture the scene can draw at this scale.
-  void RasteriseAhead(const Scene& scene);
+  // Hands the background rasteriser every picture the scene can draw at this scale, nearest to
+  // what `shown` draws first.
+  void RasteriseAhead(const Scene& scene, const std::vector<DrawItem>& shown);
   // Wrapped lines `lineHeight` logical units apart, as a texture at the window's scale.
   SDL_Texture* Text(const std::vector<std::string>& lines, float fontSize, float lineHeight, Color color,
                     TextAlign align, int* tw, int* th);
@@ -74,6 +75,7 @@ class SdlPainter {
   std::set<std::string> reported_;
   RasterStore rasters_;
   float aheadScale_ = 0;  // the scale the background list was made for
+  float aheadAt_ = 0;     // and where the near strip stood
   bool freedPixels_ = false;  // a picture's pixels were freed during this frame
   struct CanvasTexture {
     SDL_Texture* texture = nullptr;

@@ -129,4 +129,22 @@ std::string DrawListJson(const std::vector<eng::DrawItem>& items) {
   return out;
 }
 
+std::string PicturesAheadJson(const std::vector<eng::WantedPicture>& list) {
+  std::string out = "[";
+  for (const eng::WantedPicture& p : list) {
+    if (out.size() > 1) out += ',';
+    out += "{\"src\":";
+    String(out, p.picture);
+    out += ",\"w\":";
+    Number(out, p.w);
+    out += ",\"h\":";
+    Number(out, p.h);
+    Colour(out, "c", p.color);
+    out += ",\"r\":";
+    Number(out, p.rank);
+    out += '}';
+  }
+  return out + "]";
+}
+
 }  // namespace web

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DrawList.h"
+#include "PicturesAhead.h"
 
 namespace web {
 
@@ -19,5 +20,8 @@ std::string DrawListJson(const std::vector<eng::DrawItem>& items);
 
 // `s` as a JSON string, appended to `out` (for the module's other JSON answers).
 void AppendJsonString(std::string& out, const std::string& s);
+// Pictures to make ready, nearest first: [{"src":"views/v001.svg","w":..,"h":..,"c":tint,"r":rank}],
+// sizes in logical units.
+std::string PicturesAheadJson(const std::vector<eng::WantedPicture>& list);
 
 }  // namespace web

@@ -19,6 +19,7 @@
 #include "DrawList.h"
 #include "DrawListJson.h"
 #include "FramePacer.h"
+#include "PicturesAhead.h"
 #include "ProgressStore.h"
 #include "RecordingAudio.h"
 #include "Runtime.h"
@@ -102,6 +103,7 @@ struct Game {
   // metrics, made into a table when the module was built.
   eng::AdvanceTable measure;
   eng::DrawListBuilder drawList{measure};
+  const std::vector<eng::DrawItem>* lastList = nullptr;  // what street_draw_list built last
   std::vector<unsigned char> canvasRows;  // the pixels street_canvas_pixels hands out
   // What the page painted last: the scene's version and how many scenes had loaded.
   unsigned long paintedVersion = ~0ul, paintedLoads = ~0ul;
@@ -116,7 +118,7 @@ const bool storeFolderMade = [] {
 }();
 
 std::unique_ptr<Game> game;
-std::string lastError, trace, drawListJson, soundsJson, clipsJson;
+std::string lastError, trace, drawListJson, aheadJson, soundsJson, clipsJson;
 
 // KEY=VALUE lines, as the window's --set takes them; blank lines are passed over.
 bool ParseSettings(const char* text, eng::Settings* s, std::string* error) {
@@ -207,8 +209,16 @@ void street_pause(int paused, double now) {
 }
 
 const char* street_draw_list() {
-  drawListJson = game ? web::DrawListJson(game->drawList.Build(game->rt.GetScene())) : "[]";
+  if (game) game->lastList = &game->drawList.Build(game->rt.GetScene());
+  drawListJson = game ? web::DrawListJson(*game->lastList) : "[]";
   return drawListJson.c_str();
+}
+
+const char* street_pictures_ahead(int maxRank) {
+  aheadJson = "[]";
+  if (!game || !game->lastList) return aheadJson.c_str();
+  aheadJson = web::PicturesAheadJson(eng::PicturesAhead(game->rt.GetScene(), *game->lastList, maxRank));
+  return aheadJson.c_str();
 }
 
 const unsigned char* street_canvas_pixels(unsigned long id, int* width, int* height) {

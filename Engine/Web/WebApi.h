@@ -23,6 +23,10 @@ void street_pause(int paused, double now);
 // What to paint now, as JSON: an array of draw items (DrawList.h) with y growing downwards
 // (screen order for a canvas): {"k":"fill|pic|glyph|text|canvas|push|pop", "x","y","w","h", ...}.
 const char* street_draw_list();
+// The pictures to make ready while the page is idle, nearest to what the last draw list shows
+// first, up to `maxRank` taps away (PicturesAhead.h), as JSON:
+// [{"src":"views/v001.svg","w":..,"h":..,"c":[r,g,b,a],"r":rank}], sizes in logical units.
+const char* street_pictures_ahead(int maxRank);
 // The pixels (RGBA, top row first) of canvas `id`, and how often any canvas changed.
 const unsigned char* street_canvas_pixels(unsigned long id, int* width, int* height);
 

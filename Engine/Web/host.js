@@ -17,6 +17,8 @@
 // pictures, `onFrame(ms)` (when set) hears each frame's own time, `wasmBytes()` the module's memory,
 // `sound` the page's sound (sound.js: its context, group gains and sources started per clip).
 // `font` is 'game' once the game's own font is loaded, 'system' when the page fell back.
+// `pictures` is the picture cache (`rasterisedInFrames`: pictures a paint had to rasterise
+// itself), `ahead` what rasterises pictures ahead of need (`done` when nothing is left to do).
 
 import { PageSound } from './sound.js';
 
@@ -45,6 +47,7 @@ function bindApi(module) {
     back: c('street_back', 'number', ['number']),
     pause: c('street_pause', null, ['number', 'number']),
     drawList: c('street_draw_list', 'string', []),
+    picturesAhead: c('street_pictures_ahead', 'string', ['number']),
     saves: c('street_saves', 'number', []),
     storePath: c('street_store_path', 'string', []),
     runScript: c('street_run_script', 'number', ['string', 'number']),
@@ -142,20 +145,33 @@ class PictureCache {
     this.sceneFiles = sceneFiles;
     this.baseUrl = baseUrl;
     this.onArrival = onArrival;
-    this.images = new Map(); // file -> {image, ready, failed}
+    this.images = new Map(); // file -> {image, ready, failed, painted}
     this.rasters = new Map(); // key -> canvas, in order of last use
     this.pixels = 0;
-    this.budget = 0;
+    // Until the first list of pictures ahead sets it (PicturesAhead), room for two screens.
+    this.budget = 2 * LOGICAL_WIDTH * LOGICAL_HEIGHT;
+    this.kept = new Set(); // keys the budget is made for: evicted last
     this.rasterised = 0;
+    this.rasterisedInFrames = 0; // of those, the ones a paint had to make itself
+  }
+
+  static key(file, width, height, color) {
+    const tint = isWhite(color) ? '' : color.slice(0, 3).join(',');
+    return `${file}@${width}x${height}${tint && '*' + tint}`;
+  }
+
+  has(file, width, height, color) {
+    return this.rasters.has(PictureCache.key(file, width, height, color));
   }
 
   image(file) {
     let entry = this.images.get(file);
     if (!entry) {
-      entry = { image: new Image(), ready: false, failed: false };
+      entry = { image: new Image(), ready: false, failed: false, painted: false };
       entry.image.onload = () => {
         entry.ready = true;
-        this.onArrival();
+        // A picture loaded ahead of need makes no frame.
+        if (entry.painted) this.onArrival();
       };
       entry.image.onerror = () => {
         entry.failed = true;
@@ -169,9 +185,10 @@ class PictureCache {
   }
 
   // The picture at `width` x `height` device pixels tinted by rgb, or null until it arrived.
-  raster(file, width, height, color) {
+  // `ahead`: asked for before it is drawn, so its arrival paints nothing.
+  raster(file, width, height, color, ahead = false) {
     const tint = isWhite(color) ? '' : color.slice(0, 3).join(',');
-    const key = `${file}@${width}x${height}${tint && '*' + tint}`;
+    const key = PictureCache.key(file, width, height, color);
     const kept = this.rasters.get(key);
     if (kept) {
       this.rasters.delete(key);
@@ -179,6 +196,7 @@ class PictureCache {
       return kept;
     }
     const entry = this.image(file);
+    if (!ahead) entry.painted = true;
     if (!entry.ready) return null;
     const raster = document.createElement('canvas');
     raster.width = width;
@@ -195,18 +213,28 @@ class PictureCache {
     this.rasters.set(key, raster);
     this.pixels += width * height;
     this.rasterised++;
-    for (const [oldKey, old] of this.rasters) {
-      if (this.pixels <= this.budget || oldKey === key) break;
-      this.pixels -= old.width * old.height;
-      this.rasters.delete(oldKey);
-    }
+    if (!ahead) this.rasterisedInFrames++;
+    this.trim(key);
     return raster;
   }
 
-  // Pictures asked for that have neither arrived nor failed.
+  // Drops the least recently drawn rasters until the budget holds: first those the budget is
+  // not made for, then the rest; never `spare` (the one being drawn).
+  trim(spare = null) {
+    for (const keptToo of [false, true]) {
+      for (const [key, old] of this.rasters) {
+        if (this.pixels <= this.budget) return;
+        if (key === spare || (!keptToo && this.kept.has(key))) continue;
+        this.pixels -= old.width * old.height;
+        this.rasters.delete(key);
+      }
+    }
+  }
+
+  // Pictures a paint asked for that have neither arrived nor failed.
   get loading() {
     let n = 0;
-    for (const entry of this.images.values()) if (!entry.ready && !entry.failed) n++;
+    for (const entry of this.images.values()) if (entry.painted && !entry.ready && !entry.failed) n++;
     return n;
   }
 }
@@ -236,7 +264,11 @@ class Painter {
     this.canvas.height = Math.round(box.height * ratio);
     // One logical unit in device pixels; pictures go through at whole device pixels.
     this.unit = this.scale * ratio;
-    this.pictures.budget = 24 * LOGICAL_WIDTH * LOGICAL_HEIGHT * this.unit * this.unit;
+  }
+
+  // The device pixels a picture drawn w x h logical units is rasterised at.
+  devicePixels(w, h) {
+    return [Math.max(1, Math.round(w * this.unit)), Math.max(1, Math.round(h * this.unit))];
   }
 
   // The logical point (origin bottom-left) under a client position, or null off the screen.
@@ -272,7 +304,7 @@ class Painter {
         break;
       case 'pic': {
         // Whole device pixels, so the raster lands on the pixel grid as drawn.
-        const px = Math.max(1, Math.round(w * this.unit)), py = Math.max(1, Math.round(h * this.unit));
+        const [px, py] = this.devicePixels(w, h);
         const raster = this.pictures.raster(item.src, px, py, item.c);
         if (!raster) break;
         g.globalAlpha = item.c ? item.c[3] / 255 : 1;
@@ -345,6 +377,101 @@ class Painter {
     for (const line of lines) {
       g.fillText(line, x, (baseline - oy) / u);
       baseline += step;
+    }
+  }
+}
+
+// --- pictures made ready ahead ------------------------------------------------------------
+
+// How far ahead the page keeps pictures: what is shown, and what one tap can show.
+const KEPT_RANK = 1;
+// Idle time a picture is started in: rasterising one takes a few ms.
+const IDLE_SLICE_MS = 6;
+
+const whenIdle = (work) =>
+  typeof requestIdleCallback === 'function' ? requestIdleCallback(work, { timeout: 500 }) : setTimeout(() => work(null), 16);
+
+// Rasterises the pictures near what is shown (the module's list, nearest first) while the page
+// is idle, a picture at a time so input is never held up, and sizes the picture budget to them:
+// the current view, the views one tap away and the overlays, at the canvas's device pixels.
+class PicturesAhead {
+  constructor(api, pictures, painter) {
+    this.api = api;
+    this.pictures = pictures;
+    this.painter = painter;
+    this.queue = [];
+    this.stale = false;
+    this.pending = 0; // an idle callback is asked for
+    this.made = 0; // pictures rasterised ahead
+  }
+
+  // The list shown changed (or the canvas's size): what is near may have too.
+  changed() {
+    this.stale = true;
+    this.later();
+  }
+
+  get done() {
+    return !this.stale && !this.queue.length && !this.pending;
+  }
+
+  later() {
+    if (!this.pending) this.pending = whenIdle((deadline) => this.work(deadline));
+  }
+
+  refresh() {
+    this.stale = false;
+    const wanted = JSON.parse(this.api.picturesAhead(KEPT_RANK));
+    const kept = new Set();
+    let pixels = 0;
+    this.queue = [];
+    for (const p of wanted) {
+      const [w, h] = this.painter.devicePixels(p.w, p.h);
+      const key = PictureCache.key(p.src, w, h, p.c);
+      if (kept.has(key)) continue;
+      kept.add(key);
+      pixels += w * h;
+      this.queue.push({ src: p.src, w, h, c: p.c });
+    }
+    this.pictures.kept = kept;
+    this.pictures.budget = Math.max(pixels, LOGICAL_WIDTH * LOGICAL_HEIGHT * this.painter.unit * this.painter.unit);
+    this.pictures.trim();
+  }
+
+  work(deadline) {
+    this.pending = 0;
+    // What is shown comes first: its files load before any picture ahead starts to.
+    if (this.pictures.loading) {
+      setTimeout(() => this.later(), 20);
+      return;
+    }
+    if (this.stale) this.refresh();
+    const left = () => (deadline ? deadline.timeRemaining() : 0);
+    let waiting = false;
+    do {
+      const p = this.queue[0];
+      if (!p) break;
+      if (this.pictures.has(p.src, p.w, p.h, p.c)) {
+        this.queue.shift();
+        continue;
+      }
+      const entry = this.pictures.image(p.src);
+      if (entry.failed) {
+        this.queue.shift();
+        continue;
+      }
+      if (!entry.ready) {
+        // Its file is still loading: come back to it.
+        waiting = true;
+        break;
+      }
+      this.pictures.raster(p.src, p.w, p.h, p.c, true);
+      this.made++;
+      this.queue.shift();
+    } while (left() > IDLE_SLICE_MS);
+    if (this.queue.length || this.stale) {
+      if (waiting) setTimeout(() => this.later(), 20);
+      else this.later();
     }
   }
 }
@@ -470,7 +597,9 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
 
   const pictures = new PictureCache((file) => readIfThere(FS, `${sceneDir}/${file}`), sceneUrl, () => repaint());
   const painter = new Painter(canvas, pictures, api);
+  const ahead = new PicturesAhead(api, pictures, painter);
   stats.pictures = pictures;
+  stats.ahead = ahead;
   let items = [], listed = false;
   let dirty = true; // the canvas does not show the current list
 
@@ -507,6 +636,7 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
       items = JSON.parse(api.drawList());
       stats.items = items.length;
       dirty = true;
+      ahead.changed();
     }
     if (dirty) {
       dirty = false;
@@ -644,6 +774,7 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
 
   window.addEventListener('resize', () => {
     painter.layout();
+    ahead.changed();
     repaint();
   });
 

@@ -24,7 +24,14 @@ function folders(fake) {
   const page = join(root, 'Engine', 'Web');
   const font = builtFont ? { '/font/street-font.woff2': builtFont } : {};
   return fake
-    ? { files: { '/street.js': join(root, 'Tests/web/fake-module.js'), ...font }, dirs: [page, join(root, 'Tests/web/fake-scene')] }
+    ? {
+        // The page asks for the module's wasm and data up front; the stand-in reads neither.
+        files: {
+          ...Object.fromEntries(['/street.js', '/street.wasm', '/street.data'].map((f) => [f, join(root, 'Tests/web/fake-module.js')])),
+          ...font,
+        },
+        dirs: [page, join(root, 'Tests/web/fake-scene')],
+      }
     : { files: {}, dirs: [page, builtModule, join(root, 'Assets/Scenes/Street')] };
 }
 

@@ -132,6 +132,7 @@ export default async function createStreetModule() {
       }
       return JSON.stringify(items);
     },
+    street_pictures_ahead: () => JSON.stringify([{ src: 'button.svg', w: BUTTON.w, h: BUTTON.h, c: [255, 255, 255, 255], r: 0 }]),
     street_canvas_pixels: () => 0,
     street_saves: () => game.saves,
     street_store_path: () => STORE,
