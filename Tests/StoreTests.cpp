@@ -220,6 +220,35 @@ TEST(ProgressStore, ASaveSurvivesKillingTheGameRightAfterIt) {
   EXPECT_EQ(Dump(store), "doesHaveSaisyo=1;");
 }
 
+// A save goes to the file's log at once; going to the background writes it through to the
+// file itself, so losing the log (as a power loss may) no longer loses the save. Read here from
+// a copy of the file alone, taken while the game still runs.
+TEST(ProgressStore, GoingToTheBackgroundWritesTheSavesThroughToTheFile) {
+  struct Case {
+    const char* then;
+    const char* inFileAlone;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"pause\n", "doesHaveSaisyo=1;"}}) {
+    SCOPED_TRACE(c.then);
+    TempDir dir;
+    std::string store = dir.File("progress.sqlite3");
+    std::string script = dir.File("save.script");
+    std::ofstream(script) << "press PushButtonGStartS\n" << c.then << "wait 86400\n";
+    std::string out = dir.File("trace.txt");
+    pid_t pid = StartGame(script, store, out);
+    ASSERT_GE(pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadFile(out).find("> wait 86400") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string alone = dir.File("alone.sqlite3");
+    std::filesystem::copy_file(store, alone);
+    kill(pid, SIGKILL);
+    Finish(pid);
+    EXPECT_EQ(Dump(alone), c.inFileAlone);
+    EXPECT_EQ(Dump(store), "doesHaveSaisyo=1;") << "the log keeps the save through a kill";
+  }
+}
+
 // The real game killed with SIGKILL at random moments while it plays the story: the store always
 // opens undamaged, and every save the game had made before the kill is there. A save is known to
 // have returned when the trace shows the line after the `expect stored KEY true` that checked it.

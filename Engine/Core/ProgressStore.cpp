@@ -236,7 +236,7 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
     }
   }
   if (!readOnly) {
-    if (!Exec(db_, "PRAGMA journal_mode=WAL", &err) || !Exec(db_, "PRAGMA synchronous=FULL", &err) ||
+    if (!Exec(db_, "PRAGMA journal_mode=WAL", &err) || !Exec(db_, "PRAGMA synchronous=NORMAL", &err) ||
         !Exec(db_, kCreate, &err)) {
       // The disk refuses writes (read-only folder, full disk): keep what can be read.
       readOnly = true;
@@ -299,7 +299,19 @@ void ProgressStore::Close() {
 }
 
 ProgressStore::~ProgressStore() {
+  Checkpoint();
   if (db_) sqlite3_close(db_);
+}
+
+bool ProgressStore::Checkpoint() {
+  if (!db_) return true;
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  // The saves are still in the log, which a later start reads: only a power loss before the
+  // next checkpoint could cost them.
+  Report("progress store " + path_ + ": writing the saves through to the file failed (" + Reason(db_) +
+         "); they stay in its log");
+  return false;
 }
 
 void ProgressStore::Report(const std::string& line) { Logger().Write(line); }

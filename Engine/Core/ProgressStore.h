@@ -37,6 +37,13 @@ class ProgressStore {
   // How many Save and Remove calls were made, so a caller can tell whether an action saved.
   unsigned long Writes() const { return writes_; }
 
+  // Each save commits to the file's write-ahead log without waiting for the disk, so a save
+  // never holds up a tap or a frame and survives the game being killed; a power loss can cost
+  // what was saved since the last checkpoint. Checkpoint writes the log through to the file and
+  // waits for the disk: the game calls it when it goes to the background and when it quits.
+  // False (with a message) when the disk refused; the saves then stay in the log.
+  bool Checkpoint();
+
   // The per-user default location: $XDG_DATA_HOME/street/progress.sqlite3, else
   // ~/.local/share/street/progress.sqlite3.
   static std::string DefaultPath();

@@ -803,6 +803,8 @@ void Runtime::Pause(bool paused) {
     for (auto& b : behaviours_)
       if (scene_->IsShown(b->object_)) b->OnPause(true);
     paused_ = true;
+    // An app in the background may be stopped without warning: what it saved goes to the disk.
+    store_.Checkpoint();
   } else {
     paused_ = false;
     for (auto& b : behaviours_)
