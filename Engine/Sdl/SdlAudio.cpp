@@ -27,30 +27,32 @@ SdlAudio::~SdlAudio() {
   if (!open_) return;
   Mix_HaltMusic();
   Mix_HaltChannel(-1);
-  for (auto& [n, c] : chunks_) Mix_FreeChunk(c);
+  for (auto& [n, c] : chunks_)
+    if (c) Mix_FreeChunk(c);
   for (auto& [n, m] : music_) Mix_FreeMusic(m);
   Mix_CloseAudio();
 }
 
 bool SdlAudio::LoadClip(const std::string& name, const std::string& file, std::string* error) {
-  if (!open_) {
-    RecordingAudio check;
-    return check.LoadClip(name, file, error);
-  }
-  Mix_Chunk* c = Mix_LoadWAV(file.c_str());
-  if (!c) {
-    *error = "file " + file + " cannot be played: " + Mix_GetError();
-    return false;
-  }
-  chunks_[name] = c;
+  // The file is checked now, so a broken one is found at start, but decoded only when first
+  // played: the start does not wait for every clip, and music (streamed by SetMusic) is never
+  // decoded whole.
+  RecordingAudio check;
+  if (!check.LoadClip(name, file, error)) return false;
   files_[name] = file;
   return true;
 }
 
 void SdlAudio::Play(const std::string& clip) {
   if (!open_) return;
-  auto it = chunks_.find(clip);
-  if (it != chunks_.end()) Mix_PlayChannel(-1, it->second, 0);
+  auto [it, first] = chunks_.try_emplace(clip, nullptr);
+  if (first) {
+    auto file = files_.find(clip);
+    if (file == files_.end()) return;
+    it->second = Mix_LoadWAV(file->second.c_str());
+    if (!it->second) Logger().Write("sound " + clip + ": " + file->second + " cannot be played (" + Mix_GetError() + ")");
+  }
+  if (it->second) Mix_PlayChannel(-1, it->second, 0);
 }
 
 void SdlAudio::SetMusic(const std::string& clip) {
