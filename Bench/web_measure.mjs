@@ -186,7 +186,7 @@ async function walk() {
     Object.defineProperty(window, 'street', {
       configurable: true,
       set(stats) {
-        stats.onFrame = (ms) => window.streetFrames.push(ms);
+        stats.onFrame = (ms) => window.streetFrames.push({ ms, painted: stats.paints > 0 });
         Object.defineProperty(window, 'street', { value: stats, writable: true, configurable: true });
       },
     });
@@ -214,8 +214,10 @@ async function walk() {
     frames: window.streetFrames,
   }));
   await context.close();
-  const after = memory.frames.slice(1);
-  return { views: views.size, heap: heap.usedSize, ...memory, longest: Math.max(...after), over: after.filter((ms) => ms > 16).length, first: memory.frames[0], count: after.length };
+  // The first frame is the first that painted (turns before it wait for the title's pictures).
+  const firstPainted = memory.frames.findIndex((f) => f.painted);
+  const after = memory.frames.slice(firstPainted + 1).map((f) => f.ms);
+  return { views: views.size, heap: heap.usedSize, ...memory, longest: Math.max(...after), over: after.filter((ms) => ms > 16).length, first: memory.frames[firstPainted].ms, count: after.length };
 }
 
 // CPU the page's tasks took over 10 s on the untouched title, as a share of one core.

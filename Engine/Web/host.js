@@ -184,6 +184,18 @@ class PictureCache {
     return entry;
   }
 
+  // Whether every picture `items` draws has arrived (or failed), asking for those not yet asked.
+  arrived(items) {
+    let all = true;
+    for (const item of items) {
+      if (item.k !== 'pic') continue;
+      const entry = this.image(item.src);
+      entry.painted = true;
+      if (!entry.ready && !entry.failed) all = false;
+    }
+    return all;
+  }
+
   // The picture at `width` x `height` device pixels tinted by rgb, or null until it arrived.
   // `ahead`: asked for before it is drawn, so its arrival paints nothing.
   raster(file, width, height, color, ahead = false) {
@@ -638,7 +650,8 @@ export async function boot({ canvas, notice, moduleUrl, moduleFactory, sceneDir,
       dirty = true;
       ahead.changed();
     }
-    if (dirty) {
+    // The first screen is painted once its pictures are in, never as a screen with holes.
+    if (dirty && (stats.firstFrameAt || pictures.arrived(items))) {
       dirty = false;
       painter.paint(items);
       stats.paints++;
