@@ -10,9 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -75,13 +72,6 @@ std::uint64_t KeyOf(const RasterStore::Wanted& w) {
   auto stamp = fs::last_write_time(w.path, ec).time_since_epoch().count();
   return Fnv1a(fs::absolute(w.path).string() + "|" + std::to_string(size) + "|" + std::to_string(stamp) + "|" +
                std::to_string(w.w) + "x" + std::to_string(w.h));
-}
-
-void GiveBackScratch() {
-#if defined(__GLIBC__)
-  // Rasterising leaves megabytes of freed scratch memory in the heap; return it at once.
-  malloc_trim(0);
-#endif
 }
 
 }  // namespace
@@ -214,7 +204,6 @@ SDL_Surface* RasterStore::Rasterise(const Wanted& w, std::string* error) {
     s = sized;
   }
   if (!s && error) *error = IMG_GetError();
-  GiveBackScratch();
   return s;
 }
 
@@ -236,6 +225,20 @@ SDL_Surface* RasterStore::Load(const std::string& path, int w, int h, std::strin
   ++rasterised_;
   Write(file, want, key, s);
   return s;
+}
+
+SDL_Surface* RasterStore::LoadStored(const std::string& path, int w, int h) {
+  if (folder_.empty()) return nullptr;
+  Wanted want{path, w, h};
+  const std::uint64_t key = KeyOf(want);
+  SDL_Surface* s = Read(FileFor(key), want, key);
+  if (s) ++reads_;
+  return s;
+}
+
+bool RasterStore::Busy() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return busy_ || !queue_.empty();
 }
 
 void RasterStore::Ahead(std::vector<Wanted> list) {

@@ -30,6 +30,11 @@ class RasterStore {
 
   // The picture at w x h as an RGBA32 surface (the caller frees it), or null with the reason.
   SDL_Surface* Load(const std::string& path, int w, int h, std::string* error);
+  // The picture if it is stored already (read back, never rasterised), else null: what a game
+  // with nothing to show can take without holding up input for a whole rasterisation.
+  SDL_Surface* LoadStored(const std::string& path, int w, int h);
+  // The background thread has pictures left to rasterise.
+  bool Busy();
   // Rasterises these in the background, in order, skipping those already stored; a new list
   // replaces what is left of the old one.
   void Ahead(std::vector<Wanted> list);

@@ -12,6 +12,11 @@
 
 namespace eng {
 
+namespace {
+// Work ahead starts only when nothing is due for longer than this; one piece takes a few ms.
+constexpr double kIdleWorkAhead = 0.02;
+}  // namespace
+
 struct SdlWindow::Sdl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -180,6 +185,15 @@ bool SdlWindow::Pump(double seconds) {
     // While something moves, wake for every frame. Once a frame changed nothing, sleep until
     // the next delayed step or event is due, or input arrives: an idle game costs nothing.
     double sleep = pacer_->Wait(RealNow());
+    // With nothing to show and nothing due soon, the loop makes ready what a tap can show next,
+    // a piece at a time, and looks for input between pieces.
+    if (pacer_->Still() && sleep > kIdleWorkAhead && !exposed_ && rt_.GetScene().version == drawn_ &&
+        (SDL_PumpEvents(), !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))) {
+      const SdlPainter::Ahead ahead = painter_->PrepareAhead(rt_.GetScene());
+      if (ahead == SdlPainter::Ahead::Working) continue;
+      // The background thread is still rasterising them: look again shortly.
+      if (ahead == SdlPainter::Ahead::Waiting) sleep = std::min(sleep, kIdleWorkAhead);
+    }
     if (seconds >= 0) sleep = std::min(sleep, until - RealNow());
     if (opt_.quitAfter > 0) sleep = std::min(sleep, opt_.quitAfter - (SDL_GetTicks64() - startTicks_) / 1000.0);
     SDL_Event e;

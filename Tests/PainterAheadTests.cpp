@@ -1,0 +1,95 @@
+// The window's painter on the real scene at a phone's full size: while the game is idle it makes
+// the textures for what one tap can show, within a budget that holds them, so the frame after
+// the tap reads nothing from disk and rasterises nothing.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "SdlPainter.h"
+#include "TestGame.h"
+
+namespace {
+
+const char* const kDoorsOpen[] = {"doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn", "doesHaveMKeyOn", "doesHaveHKeyOn"};
+
+// A software renderer on a surface of the window's size.
+struct OffscreenPainter {
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+  std::unique_ptr<eng::SdlPainter> painter;
+  OffscreenPainter(int w, int h, const std::string& folder) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    eng::FontFile font;
+    std::string err;
+    EXPECT_TRUE(eng::FindFont("Noto Sans CJK JP", &font, &err)) << err;
+    painter = std::make_unique<eng::SdlPainter>(renderer, font, 8u << 20, folder);
+  }
+  ~OffscreenPainter() {
+    painter.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  // What the window does while nothing is due, until there is nothing left to do.
+  void Idle(const eng::Scene& scene) {
+    for (int i = 0; i < 10000; ++i) {
+      auto a = painter->PrepareAhead(scene);
+      if (a == eng::SdlPainter::Ahead::Done) return;
+      if (a == eng::SdlPainter::Ahead::Waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ADD_FAILURE() << "the work ahead never ends";
+  }
+};
+
+}  // namespace
+
+TEST(PainterAhead, AfterIdlingATapShowsItsViewWithNothingReadOrRasterised) {
+  struct Case {
+    int view;
+    std::string tap;  // one tap from the view
+  };
+  const Case cases[] = {
+      {3, std::string("press Move.") + Move::ViewByNumber(4).handler},  // a view further in
+      {4, std::string("press Move.") + Move::ViewByNumber(3).handler},  // back out
+      {2, std::string("press Move.") + Move::ViewByNumber(3).handler},
+      {4, "press PushButtonZihanCoin"},  // the vending machine's view
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("view " + std::to_string(c.view) + ", " + c.tap);
+    OffscreenPainter p(1080, 1920, dir.File("cache"));
+    TestGame game;
+    game.ContinueWith({kDoorsOpen[0], kDoorsOpen[1], kDoorsOpen[2], kDoorsOpen[3], kDoorsOpen[4]});
+    game.Play(PathTo(c.view));
+    const eng::Scene& scene = game.rt().GetScene();
+    p.painter->Draw(scene);
+    p.Idle(scene);
+    p.painter->Rasters().Drain();  // the background thread's far list is not the frame's work
+    const unsigned long reads = p.painter->Rasters().Reads(), made = p.painter->Rasters().Rasterised();
+    game.Play(c.tap + "\nwait 0.05\n");
+    p.painter->Draw(scene);
+    EXPECT_EQ(p.painter->Rasters().Reads(), reads) << "pictures read back inside the frame";
+    EXPECT_EQ(p.painter->Rasters().Rasterised(), made) << "pictures rasterised inside the frame";
+    EXPECT_LE(p.painter->CachedBytes(), p.painter->BudgetBytes());
+  }
+}
+
+TEST(PainterAhead, TheBudgetFollowsTheWindowsSize) {
+  TempDir dir;
+  size_t budget[2];
+  const int heights[2] = {960, 1920};
+  for (int i = 0; i < 2; ++i) {
+    OffscreenPainter p(heights[i] * 9 / 16, heights[i], dir.File("cache"));
+    TestGame game;
+    game.ContinueWith({});
+    p.painter->Draw(game.rt().GetScene());
+    p.Idle(game.rt().GetScene());
+    budget[i] = p.painter->BudgetBytes();
+    EXPECT_GE(budget[i], size_t(3) * heights[i] * 9 / 16 * heights[i]) << "the view and its neighbours";
+  }
+  // Four times the pixels at twice the height.
+  EXPECT_NEAR(static_cast<double>(budget[1]) / static_cast<double>(budget[0]), 4.0, 0.3);
+}
