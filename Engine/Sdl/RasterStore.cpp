@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -76,7 +77,9 @@ std::uint64_t KeyOf(const RasterStore::Wanted& w) {
 
 }  // namespace
 
-RasterStore::RasterStore(std::string folder) : folder_(std::move(folder)) {
+RasterStore::RasterStore(std::string folder, std::string baked) : folder_(std::move(folder)), baked_(std::move(baked)) {
+  std::error_code ec;
+  if (!baked_.empty() && !fs::is_directory(baked_, ec)) baked_.clear();
   if (!folder_.empty()) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
@@ -107,10 +110,67 @@ std::string RasterStore::DefaultFolder() {
   return std::string(home && *home ? home : ".") + "/.cache/street/pictures";
 }
 
-std::string RasterStore::FileFor(std::uint64_t key) const {
+std::string RasterStore::DefaultBakedFolder() {
+  char* base = SDL_GetBasePath();
+  std::string folder = base ? std::string(base) + "baked-pictures" : "";
+  SDL_free(base);
+  return folder;
+}
+
+std::string RasterStore::FileIn(const std::string& folder, std::uint64_t key) {
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.rgba", static_cast<unsigned long long>(key));
-  return folder_ + "/" + name;
+  return folder + "/" + name;
+}
+
+SDL_Surface* RasterStore::ReadStored(const Wanted& w, std::uint64_t key) const {
+  SDL_Surface* s = folder_.empty() ? nullptr : Read(FileFor(key), w, key);
+  if (!s && !baked_.empty()) s = Read(FileIn(baked_, key), w, key);
+  return s;
+}
+
+bool RasterStore::Bake(const std::string& folder, const std::vector<Wanted>& list, unsigned threads,
+                       std::string* error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    *error = folder + ": cannot be made (" + ec.message() + ")";
+    return false;
+  }
+  RasterStore writer("");  // no folder of its own: no background thread
+  writer.folder_ = folder;
+  std::vector<std::pair<const Wanted*, std::uint64_t>> missing;
+  std::set<std::string> wanted;
+  for (const Wanted& w : list) {
+    const std::uint64_t key = KeyOf(w);
+    const std::string file = writer.FileFor(key);
+    if (!wanted.insert(fs::path(file).filename().string()).second) continue;
+    if (!fs::exists(file, ec)) missing.push_back({&w, key});
+  }
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (!wanted.count(e.path().filename().string())) fs::remove(e.path(), ec);
+  std::atomic<size_t> next{0};
+  std::mutex failMutex;
+  std::string failed;
+  auto work = [&] {
+    for (size_t i; (i = next++) < missing.size();) {
+      const auto& [w, key] = missing[i];
+      std::string why;
+      SDL_Surface* s = Rasterise(*w, &why);
+      if (s) writer.Write(writer.FileFor(key), *w, key, s);
+      SDL_FreeSurface(s);
+      if (!s || writer.writeFailed_) {
+        std::lock_guard<std::mutex> lock(failMutex);
+        if (failed.empty()) failed = w->path + (s ? ": cannot be written into " + folder : ": " + why);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < std::max(1u, threads); ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (!failed.empty()) *error = failed;
+  return failed.empty();
 }
 
 SDL_Surface* RasterStore::Read(const std::string& file, const Wanted& w, std::uint64_t key) const {
@@ -210,13 +270,18 @@ SDL_Surface* RasterStore::Rasterise(const Wanted& w, std::string* error) {
 SDL_Surface* RasterStore::Load(const std::string& path, int w, int h, std::string* error) {
   Wanted want{path, w, h};
   if (folder_.empty()) {
+    if (!baked_.empty())
+      if (SDL_Surface* s = ReadStored(want, KeyOf(want))) {
+        ++reads_;
+        return s;
+      }
     SDL_Surface* s = Rasterise(want, error);
     if (s) ++rasterised_;
     return s;
   }
   const std::uint64_t key = KeyOf(want);
   const std::string file = FileFor(key);
-  if (SDL_Surface* s = Read(file, want, key)) {
+  if (SDL_Surface* s = ReadStored(want, key)) {
     ++reads_;
     return s;
   }
@@ -228,10 +293,10 @@ SDL_Surface* RasterStore::Load(const std::string& path, int w, int h, std::strin
 }
 
 SDL_Surface* RasterStore::LoadStored(const std::string& path, int w, int h) {
-  if (folder_.empty()) return nullptr;
+  if (folder_.empty() && baked_.empty()) return nullptr;
   Wanted want{path, w, h};
   const std::uint64_t key = KeyOf(want);
-  SDL_Surface* s = Read(FileFor(key), want, key);
+  SDL_Surface* s = ReadStored(want, key);
   if (s) ++reads_;
   return s;
 }
@@ -274,7 +339,7 @@ void RasterStore::Work() {
     const std::uint64_t key = KeyOf(w);
     const std::string file = FileFor(key);
     std::error_code ec;
-    if (!fs::exists(file, ec) && !writeFailed_) {
+    if (!fs::exists(file, ec) && !(!baked_.empty() && fs::exists(FileIn(baked_, key), ec)) && !writeFailed_) {
       if (SDL_Surface* s = Rasterise(w, nullptr)) {
         ++rasterised_;
         Write(file, w, key, s);

@@ -23,7 +23,9 @@ class RasterStore {
     int w = 0, h = 0;
   };
 
-  explicit RasterStore(std::string folder);
+  // `baked` is a read-only folder of pictures rasterised when the game was built (Bake), read
+  // when `folder` does not have the picture; "" for none.
+  explicit RasterStore(std::string folder, std::string baked = "");
   ~RasterStore();
   RasterStore(const RasterStore&) = delete;
   RasterStore& operator=(const RasterStore&) = delete;
@@ -46,17 +48,25 @@ class RasterStore {
 
   // $XDG_CACHE_HOME/street/pictures, else ~/.cache/street/pictures.
   static std::string DefaultFolder();
+  // baked-pictures beside the executable.
+  static std::string DefaultBakedFolder();
+  // Makes `folder` hold exactly the pictures of `list`: rasterises those it lacks on `threads`
+  // threads and removes the others. False with the reason when a picture cannot be made.
+  static bool Bake(const std::string& folder, const std::vector<Wanted>& list, unsigned threads, std::string* error);
 
  private:
   // A stored picture is named by its key, which also stands in its header.
-  std::string FileFor(std::uint64_t key) const;
+  std::string FileFor(std::uint64_t key) const { return FileIn(folder_, key); }
+  static std::string FileIn(const std::string& folder, std::uint64_t key);
+  // The stored picture, from the player's folder or else the baked one; null when neither has it.
+  SDL_Surface* ReadStored(const Wanted& w, std::uint64_t key) const;
   SDL_Surface* Read(const std::string& file, const Wanted& w, std::uint64_t key) const;
   void Write(const std::string& file, const Wanted& w, std::uint64_t key, SDL_Surface* s) const;
   static SDL_Surface* Rasterise(const Wanted& w, std::string* error);
   void Work();
   void KeepWithinLimit() const;
 
-  std::string folder_;
+  std::string folder_, baked_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<Wanted> queue_;

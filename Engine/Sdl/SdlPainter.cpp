@@ -14,13 +14,14 @@
 
 namespace eng {
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudgetBytes, std::string pictureFolder)
+SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudgetBytes, std::string pictureFolder,
+                       std::string bakedFolder)
     : renderer_(renderer),
       font_(font),
       measure_(font),
       leastBudget_(leastBudgetBytes),
       budget_(leastBudgetBytes),
-      rasters_(std::move(pictureFolder)) {}
+      rasters_(std::move(pictureFolder), std::move(bakedFolder)) {}
 
 SdlPainter::~SdlPainter() {
   for (auto& [k, c] : canvases_)
@@ -68,24 +69,29 @@ namespace {
 bool IsSvg(const std::string& file) { return file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0; }
 }  // namespace
 
-void SdlPainter::PictureSize(const Rect& r, int* w, int* h) const {
-  *w = std::max(1, static_cast<int>(std::lround(r.w * scale_)));
-  *h = std::max(1, static_cast<int>(std::lround(r.h * scale_)));
+void SdlPainter::PixelSize(const Rect& r, float scale, int* w, int* h) {
+  *w = std::max(1, static_cast<int>(std::lround(r.w * scale)));
+  *h = std::max(1, static_cast<int>(std::lround(r.h * scale)));
+}
+
+std::vector<RasterStore::Wanted> SdlPainter::RasterList(const Scene& scene, const std::vector<DrawItem>& shown,
+                                                        float scale) {
+  std::vector<RasterStore::Wanted> list;
+  std::set<std::string> seen;
+  for (const WantedPicture& p : PicturesAhead(scene, shown)) {
+    if (!IsSvg(p.picture)) continue;
+    int w, h;
+    PixelSize({0, 0, p.w, p.h}, scale, &w, &h);
+    if (seen.insert(PictureKey(p.picture, w, h)).second) list.push_back({scene.folder + "/" + p.picture, w, h});
+  }
+  return list;
 }
 
 void SdlPainter::RasteriseAhead(const Scene& scene, const std::vector<DrawItem>& shown) {
   aheadScale_ = scale_;
   if (scene.nearness.strip) aheadAt_ = scene.nearness.strip->offset.x;
   // Nearest first: what is on screen now, what one tap can show, then the rest.
-  std::vector<RasterStore::Wanted> list;
-  std::set<std::string> seen;
-  for (const WantedPicture& p : PicturesAhead(scene, shown)) {
-    if (!IsSvg(p.picture)) continue;
-    int w, h;
-    PictureSize({0, 0, p.w, p.h}, &w, &h);
-    if (seen.insert(PictureKey(p.picture, w, h)).second) list.push_back({scene.folder + "/" + p.picture, w, h});
-  }
-  rasters_.Ahead(std::move(list));
+  rasters_.Ahead(RasterList(scene, shown, scale_));
 }
 
 void SdlPainter::Trim() {

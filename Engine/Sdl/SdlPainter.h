@@ -24,7 +24,9 @@ class SdlPainter {
  public:
   // `pictureFolder` keeps rasterised pictures between runs ("" keeps nothing on disk). The
   // texture budget is at least `leastBudgetBytes`, and grows to hold what PrepareAhead keeps.
-  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudgetBytes = 12u << 20, std::string pictureFolder = "");
+  // `bakedFolder`: pictures rasterised when the game was built, read-only (RasterStore).
+  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudgetBytes = 12u << 20, std::string pictureFolder = "",
+             std::string bakedFolder = "");
   ~SdlPainter();
   SdlPainter(const SdlPainter&) = delete;
   SdlPainter& operator=(const SdlPainter&) = delete;
@@ -44,6 +46,9 @@ class SdlPainter {
   Ahead PrepareAhead(const Scene& scene);
   RasterStore& Rasters() { return rasters_; }
   void SetOutputScale(float pixelsPerWindowPoint) { pointScale_ = pixelsPerWindowPoint; }
+  // The scene's vector pictures as rasterised at `scale` pixels per logical unit, nearest to what
+  // `shown` draws first (PicturesAhead), each file and pixel size once.
+  static std::vector<RasterStore::Wanted> RasterList(const Scene& scene, const std::vector<DrawItem>& shown, float scale);
 
  private:
   struct Cached {
@@ -59,7 +64,8 @@ class SdlPainter {
   }
   // The pixel size a picture is rasterised at for a rectangle: from its size alone, so an
   // object has one size wherever it is on screen.
-  void PictureSize(const Rect& r, int* w, int* h) const;
+  void PictureSize(const Rect& r, int* w, int* h) const { PixelSize(r, scale_, w, h); }
+  static void PixelSize(const Rect& r, float scale, int* w, int* h);
   // Hands the background rasteriser every picture the scene can draw at this scale, nearest to
   // what `shown` draws first.
   void RasteriseAhead(const Scene& scene, const std::vector<DrawItem>& shown);

@@ -67,7 +67,8 @@ bool SdlWindow::Open(std::string* error) {
     *error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
   }
-  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_, 8u << 20, RasterStore::DefaultFolder());
+  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_, 8u << 20, RasterStore::DefaultFolder(),
+                                          RasterStore::DefaultBakedFolder());
   int pw, ph;
   SDL_GetRendererOutputSize(sdl_->renderer, &pw, &ph);
   painter_->SetOutputScale(w > 0 ? static_cast<float>(pw) / w : 1.f);
