@@ -6,8 +6,10 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "LayoutCheck.h"
 #include "SdlPainter.h"
 #include "TestGame.h"
 
@@ -92,4 +94,25 @@ TEST(PainterAhead, TheBudgetFollowsTheWindowsSize) {
   }
   // Four times the pixels at twice the height.
   EXPECT_NEAR(static_cast<double>(budget[1]) / static_cast<double>(budget[0]), 4.0, 0.3);
+}
+
+// A first start with nothing stored, the background thread handed its list as the first frame
+// begins (or the window resized while it works): the frame and the background thread, working at
+// the same time, rasterise each picture once.
+TEST(PainterAhead, AFirstStartRasterisesEachPictureOnce) {
+  TempDir dir;
+  const std::string folder = dir.File("cache");
+  OffscreenPainter p(540, 960, folder);
+  TestGame game;
+  const eng::Scene& scene = game.rt().GetScene();
+  static const eng::EmTextMeasure measure;
+  eng::DrawListBuilder builder(measure);
+  p.painter->Rasters().Ahead(eng::SdlPainter::RasterList(scene, builder.Build(scene), 0.5f));
+  p.painter->Draw(scene);  // the title, from nothing
+  EXPECT_GE(p.painter->Rasters().Rasterised(), 2u);
+  p.painter->Rasters().Ahead({});
+  p.painter->Rasters().Drain();
+  size_t stored = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) stored += e.path().extension() == ".rgba";
+  EXPECT_EQ(p.painter->Rasters().Rasterised(), stored);
 }

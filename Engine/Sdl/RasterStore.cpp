@@ -75,6 +75,18 @@ std::uint64_t KeyOf(const RasterStore::Wanted& w) {
                std::to_string(w.w) + "x" + std::to_string(w.h));
 }
 
+// Runs job(0) .. job(count - 1) on up to `threads` threads, this one among them.
+void InParallel(size_t count, unsigned threads, const std::function<void(size_t)>& job) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < count;) job(i);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < std::min<size_t>(std::max(1u, threads), count); ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+}
+
 }  // namespace
 
 RasterStore::RasterStore(std::string folder, std::string baked) : folder_(std::move(folder)), baked_(std::move(baked)) {
@@ -149,26 +161,19 @@ bool RasterStore::Bake(const std::string& folder, const std::vector<Wanted>& lis
   }
   for (const auto& e : fs::directory_iterator(folder, ec))
     if (!wanted.count(e.path().filename().string())) fs::remove(e.path(), ec);
-  std::atomic<size_t> next{0};
   std::mutex failMutex;
   std::string failed;
-  auto work = [&] {
-    for (size_t i; (i = next++) < missing.size();) {
-      const auto& [w, key] = missing[i];
-      std::string why;
-      SDL_Surface* s = Rasterise(*w, &why);
-      if (s) writer.Write(writer.FileFor(key), *w, key, s);
-      SDL_FreeSurface(s);
-      if (!s || writer.writeFailed_) {
-        std::lock_guard<std::mutex> lock(failMutex);
-        if (failed.empty()) failed = w->path + (s ? ": cannot be written into " + folder : ": " + why);
-      }
+  InParallel(missing.size(), threads, [&](size_t i) {
+    const auto& [w, key] = missing[i];
+    std::string why;
+    SDL_Surface* s = Rasterise(*w, &why);
+    if (s) writer.Write(writer.FileFor(key), *w, key, s);
+    SDL_FreeSurface(s);
+    if (!s || writer.writeFailed_) {
+      std::lock_guard<std::mutex> lock(failMutex);
+      if (failed.empty()) failed = w->path + (s ? ": cannot be written into " + folder : ": " + why);
     }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < std::max(1u, threads); ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  });
   if (!failed.empty()) *error = failed;
   return failed.empty();
 }
@@ -280,16 +285,70 @@ SDL_Surface* RasterStore::Load(const std::string& path, int w, int h, std::strin
     return s;
   }
   const std::uint64_t key = KeyOf(want);
-  const std::string file = FileFor(key);
   if (SDL_Surface* s = ReadStored(want, key)) {
     ++reads_;
     return s;
   }
-  SDL_Surface* s = Rasterise(want, error);
-  if (!s) return nullptr;
-  ++rasterised_;
-  Write(file, want, key, s);
+  return Make(want, key, error);
+}
+
+bool RasterStore::StartMaking(std::uint64_t key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return making_.insert(key).second;
+}
+
+void RasterStore::DoneMaking(std::uint64_t key) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    making_.erase(key);
+  }
+  made_.notify_all();
+}
+
+void RasterStore::AwaitMade(std::uint64_t key) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  made_.wait(lock, [&] { return !making_.count(key); });
+}
+
+SDL_Surface* RasterStore::Make(const Wanted& w, std::uint64_t key, std::string* error) {
+  // Being rasterised by the background thread already: wait for it rather than doing it twice.
+  while (!StartMaking(key)) {
+    AwaitMade(key);
+    if (SDL_Surface* s = ReadStored(w, key)) {
+      ++reads_;
+      return s;
+    }
+  }
+  SDL_Surface* s = Rasterise(w, error);
+  if (s) {
+    ++rasterised_;
+    Write(FileFor(key), w, key, s);
+  }
+  DoneMaking(key);
   return s;
+}
+
+std::vector<SDL_Surface*> RasterStore::LoadAll(const std::vector<Wanted>& list, std::vector<std::string>* errors) {
+  std::vector<SDL_Surface*> out(list.size(), nullptr);
+  errors->assign(list.size(), "");
+  std::vector<size_t> missing;
+  std::vector<std::uint64_t> keys(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    keys[i] = KeyOf(list[i]);
+    if ((out[i] = folder_.empty() && baked_.empty() ? nullptr : ReadStored(list[i], keys[i])))
+      ++reads_;
+    else
+      missing.push_back(i);
+  }
+  InParallel(missing.size(), std::thread::hardware_concurrency(), [&](size_t n) {
+    const size_t i = missing[n];
+    if (folder_.empty()) {
+      if ((out[i] = Rasterise(list[i], &(*errors)[i]))) ++rasterised_;
+    } else {
+      out[i] = Make(list[i], keys[i], &(*errors)[i]);
+    }
+  });
+  return out;
 }
 
 SDL_Surface* RasterStore::LoadStored(const std::string& path, int w, int h) {
@@ -339,12 +398,16 @@ void RasterStore::Work() {
     const std::uint64_t key = KeyOf(w);
     const std::string file = FileFor(key);
     std::error_code ec;
-    if (!fs::exists(file, ec) && !(!baked_.empty() && fs::exists(FileIn(baked_, key), ec)) && !writeFailed_) {
-      if (SDL_Surface* s = Rasterise(w, nullptr)) {
-        ++rasterised_;
-        Write(file, w, key, s);
-        SDL_FreeSurface(s);
-      }
+    // Stored already, or the frame is making it now: nothing to do.
+    if (!fs::exists(file, ec) && !(!baked_.empty() && fs::exists(FileIn(baked_, key), ec)) && !writeFailed_ &&
+        StartMaking(key)) {
+      if (!fs::exists(file, ec))
+        if (SDL_Surface* s = Rasterise(w, nullptr)) {
+          ++rasterised_;
+          Write(file, w, key, s);
+          SDL_FreeSurface(s);
+        }
+      DoneMaking(key);
     }
     lock.lock();
     busy_ = false;

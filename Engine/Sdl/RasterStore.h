@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,9 @@ class RasterStore {
 
   // The picture at w x h as an RGBA32 surface (the caller frees it), or null with the reason.
   SDL_Surface* Load(const std::string& path, int w, int h, std::string* error);
+  // Load for several pictures at once (what one frame draws): those not stored are rasterised on
+  // several cores. The surfaces in the list's order, null with the reason in `errors`.
+  std::vector<SDL_Surface*> LoadAll(const std::vector<Wanted>& list, std::vector<std::string>* errors);
   // The picture if it is stored already (read back, never rasterised), else null: what a game
   // with nothing to show can take without holding up input for a whole rasterisation.
   SDL_Surface* LoadStored(const std::string& path, int w, int h);
@@ -64,11 +68,18 @@ class RasterStore {
   void Write(const std::string& file, const Wanted& w, std::uint64_t key, SDL_Surface* s) const;
   static SDL_Surface* Rasterise(const Wanted& w, std::string* error);
   void Work();
+  // Marks the picture as being rasterised by the caller; false when another thread is making it
+  // (the frame waits for it with AwaitMade instead of making it twice).
+  bool StartMaking(std::uint64_t key);
+  void DoneMaking(std::uint64_t key);
+  void AwaitMade(std::uint64_t key);
+  SDL_Surface* Make(const Wanted& w, std::uint64_t key, std::string* error);
   void KeepWithinLimit() const;
 
   std::string folder_, baked_;
   std::mutex mutex_;
-  std::condition_variable wake_, idle_;
+  std::condition_variable wake_, idle_, made_;
+  std::set<std::uint64_t> making_;  // being rasterised now, by the frame or the background
   std::deque<Wanted> queue_;
   bool stop_ = false, busy_ = false;
   mutable std::atomic<bool> writeFailed_{false};

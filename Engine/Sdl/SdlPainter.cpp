@@ -206,11 +206,38 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
     SDL_RWclose(rw);
   }
   if (!s) {
-    reported_.insert(key);
-    Logger().Write("picture " + path + " cannot be drawn: " + (why.empty() ? IMG_GetError() : why));
+    ReportUndrawable(key, path, why.empty() ? IMG_GetError() : why);
     return nullptr;
   }
   return Upload(key, s);
+}
+
+void SdlPainter::ReportUndrawable(const std::string& key, const std::string& path, const std::string& why) {
+  reported_.insert(key);
+  Logger().Write("picture " + path + " cannot be drawn: " + why);
+}
+
+void SdlPainter::MakeMissing(const Scene& scene, const std::vector<DrawItem>& items) {
+  std::vector<std::string> keys;
+  std::vector<RasterStore::Wanted> wanted;
+  std::set<std::string> seen;
+  for (const DrawItem& item : items) {
+    if (item.kind != DrawItem::Kind::Picture || !IsSvg(item.picture)) continue;
+    int w, h;
+    PictureSize(item.rect, &w, &h);
+    std::string key = PictureKey(item.picture, w, h);
+    if (cache_.count(key) || reported_.count(key) || !seen.insert(key).second) continue;
+    keys.push_back(key);
+    wanted.push_back({scene.folder + "/" + item.picture, w, h});
+  }
+  if (wanted.size() < 2) return;  // one picture is made where it is drawn
+  std::vector<std::string> errors;
+  std::vector<SDL_Surface*> made = rasters_.LoadAll(wanted, &errors);
+  for (size_t i = 0; i < made.size(); ++i)
+    if (made[i])
+      Upload(keys[i], made[i]);
+    else
+      ReportUndrawable(keys[i], wanted[i].path, errors[i]);
 }
 
 TTF_Font* SdlPainter::Font(int px) {
@@ -313,6 +340,7 @@ void SdlPainter::Draw(const Scene& scene) {
   const std::vector<DrawItem>& items = drawList_.Build(scene);
   drawn_ = &items;
   drawnVersion_ = scene.version;
+  MakeMissing(scene, items);
 
   using Kind = DrawItem::Kind;
   for (const DrawItem& item : items) {

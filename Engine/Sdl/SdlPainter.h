@@ -81,6 +81,10 @@ class SdlPainter {
   // The pictures one tap can show (and those shown), at this scale, and the budget that holds them.
   void KeepNear(const Scene& scene);
   SDL_Texture* Upload(const std::string& key, SDL_Surface* s);
+  // Pictures this frame draws that have no texture yet: made together, on several cores when
+  // they must be rasterised (a first start at a size nothing was rasterised for).
+  void MakeMissing(const Scene& scene, const std::vector<DrawItem>& items);
+  void ReportUndrawable(const std::string& key, const std::string& path, const std::string& why);
 
   SDL_Renderer* renderer_;
   SdlFont font_;
