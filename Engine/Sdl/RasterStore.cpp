@@ -82,7 +82,11 @@ void InParallel(size_t count, unsigned threads, const std::function<void(size_t)
     for (size_t i; (i = next++) < count;) job(i);
   };
   std::vector<std::thread> helpers;
-  for (size_t t = 1; t < std::min<size_t>(std::max(1u, threads), count); ++t) helpers.emplace_back(work);
+  for (size_t t = 1; t < std::min<size_t>(std::max(1u, threads), count); ++t)
+    helpers.emplace_back([&] {
+      work();
+      SDL_TLSCleanup();  // SDL's per-thread error text: SDL frees it only for threads it made
+    });
   work();
   for (std::thread& t : helpers) t.join();
 }
@@ -390,7 +394,10 @@ void RasterStore::Work() {
   while (true) {
     idle_.notify_all();
     wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (stop_) return;
+    if (stop_) {
+      SDL_TLSCleanup();  // SDL's per-thread error text: SDL frees it only for threads it made
+      return;
+    }
     Wanted w = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
