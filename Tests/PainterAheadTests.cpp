@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "LayoutCheck.h"
@@ -115,4 +116,33 @@ TEST(PainterAhead, AFirstStartRasterisesEachPictureOnce) {
   size_t stored = 0;
   for (const auto& e : std::filesystem::directory_iterator(folder)) stored += e.path().extension() == ".rgba";
   EXPECT_EQ(p.painter->Rasters().Rasterised(), stored);
+}
+
+// Frames that follow each other before any idle time (a fade right after a tap) read each
+// picture once, though the full-screen title alone is larger than the least budget.
+TEST(PainterAhead, AnAnimationReadsEachPictureOnce) {
+  TempDir dir;
+  const std::string folder = dir.File("cache");
+  {
+    OffscreenPainter warm(1080, 1920, folder);  // a first run stores the pictures
+    TestGame game;
+    warm.painter->Draw(game.rt().GetScene());
+    game.Play("press Item.LoadConSta\nwait 4.1\n");
+    warm.painter->Draw(game.rt().GetScene());
+  }
+  OffscreenPainter p(1080, 1920, folder);
+  TestGame game;
+  const eng::Scene& scene = game.rt().GetScene();
+  static const eng::EmTextMeasure measure;
+  eng::DrawListBuilder builder(measure);
+  std::set<std::pair<std::string, std::pair<float, float>>> drawn;
+  game.Play("press Item.LoadConSta\n");
+  for (int frame = 0; frame < 4.1 * 60; ++frame) {
+    game.rt().Frame(1.0 / 60);
+    p.painter->Draw(scene);
+    for (const auto& item : builder.Build(scene))
+      if (item.kind == eng::DrawItem::Kind::Picture) drawn.insert({item.picture, {item.rect.w, item.rect.h}});
+  }
+  EXPECT_EQ(p.painter->Rasters().Rasterised(), 0u);
+  EXPECT_LE(p.painter->Rasters().Reads(), drawn.size());
 }

@@ -54,7 +54,7 @@ bool SdlPainter::ToLogical(int px, int py, float* x, float* y) const {
 
 void SdlPainter::Remember(const std::string& key, SDL_Texture* t, size_t bytes) {
   lru_.push_front(key);
-  cache_[key] = {t, bytes, lru_.begin()};
+  cache_[key] = {t, bytes, lru_.begin(), frame_};
   cachedBytes_ += bytes;
 }
 
@@ -62,6 +62,7 @@ SDL_Texture* SdlPainter::Recall(const std::string& key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second.lru);
+  it->second.frame = frame_;
   return it->second.texture;
 }
 
@@ -96,12 +97,13 @@ void SdlPainter::RasteriseAhead(const Scene& scene, const std::vector<DrawItem>&
 
 void SdlPainter::Trim() {
   // Drop the least recently drawn textures until the cache fits its budget again: first those
-  // no tap can show next, then, if that is not enough, the others.
+  // no tap can show next, then, if that is not enough, the others; never one the frame drawing
+  // now needs (an animation would read it back every frame).
   for (bool keptToo : {false, true}) {
-    for (auto at = lru_.end(); cachedBytes_ > budget_ && at != lru_.begin() && lru_.size() > 1;) {
+    for (auto at = lru_.end(); cachedBytes_ > budget_ && at != lru_.begin();) {
       --at;
-      if (!keptToo && kept_.count(*at)) continue;
       auto it = cache_.find(*at);
+      if ((!keptToo && kept_.count(*at)) || it->second.frame == frame_) continue;
       cachedBytes_ -= it->second.bytes;
       SDL_DestroyTexture(it->second.texture);
       cache_.erase(it);
@@ -340,6 +342,7 @@ void SdlPainter::Draw(const Scene& scene) {
   const std::vector<DrawItem>& items = drawList_.Build(scene);
   drawn_ = &items;
   drawnVersion_ = scene.version;
+  ++frame_;
   MakeMissing(scene, items);
 
   using Kind = DrawItem::Kind;

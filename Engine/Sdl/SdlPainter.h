@@ -55,6 +55,7 @@ class SdlPainter {
     SDL_Texture* texture = nullptr;
     size_t bytes = 0;
     std::list<std::string>::iterator lru;
+    unsigned long frame = 0;  // the last frame that drew it
   };
   void Layout(int w, int h);
   SDL_Rect ToPixels(const Rect& r) const;
@@ -94,6 +95,7 @@ class SdlPainter {
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;  // most recent first
   size_t leastBudget_, budget_;
+  unsigned long frame_ = 0;  // frames drawn
   struct NearPicture {
     std::string key, file;
     int w = 0, h = 0;

@@ -201,7 +201,7 @@ bool SdlWindow::Pump(double seconds) {
     bool got = sleep == never ? SDL_WaitEvent(&e) == 1
                               : SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, sleep) * 1000))) == 1;
     const double woke = RealNow();
-    const unsigned long rasterisedBefore = painter_->Rasters().Rasterised();
+    const unsigned long rasterisedBefore = painter_->Rasters().Rasterised(), readsBefore = painter_->Rasters().Reads();
     bool worked = got;
     // The clock stands at the input's time before any handler sees it.
     if (got) pacer_->BeforeInput(woke);
@@ -224,8 +224,9 @@ bool SdlWindow::Pump(double seconds) {
       if (framesRun_ > 1 && ms > 16) {
         ++framesOver16_;
         if (opt_.reportFrames)
-          std::printf("slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it\n", ms, rt_.Now(),
-                      painter_->Rasters().Rasterised() - rasterisedBefore);
+          std::printf("slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it, %lu read back\n", ms,
+                      rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
+                      painter_->Rasters().Reads() - readsBefore);
       }
     }
     if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
