@@ -1,4 +1,5 @@
 // The game executable: opens the window, or plays a script headless, or checks the scene.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Behaviours.h"
@@ -39,6 +41,9 @@ const char* kUsage =
     "       street --check-scene [--scene FILE]\n"
     "              check the scene file and the layout of its screens, report problems and exit\n"
     "              (non-zero when the scene cannot be loaded or a layout warning is reported)\n"
+    "       street --bake-pictures DIR [--window-height POINTS]\n"
+    "              rasterise every picture of the scene for a window of that height (1920 by\n"
+    "              default) into DIR, the read-only folder a build ships beside the executable\n"
     "any mode: --set KEY=VALUE overrides a setting (for example ads.rewarded.fill=false)\n"
     "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame,\n"
     "                --report-frames (at the end: frames drawn and the longest one's work)\n";
@@ -47,7 +52,7 @@ const char* kFontFamily = "Noto Sans CJK JP";
 
 struct Options {
   bool headless = false, checkScene = false, reportFirstFrame = false, reportFrames = false, paceWindow = false;
-  std::string script, store, screenshots, settings, scene, soundLog;
+  std::string script, store, screenshots, settings, scene, soundLog, bake;
   std::vector<std::string> sets;  // KEY=VALUE settings given on the command line
   double quitAfter = 0;
   int windowHeight = 0;
@@ -68,6 +73,7 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (a == "--report-frames") o->reportFrames = true;
     else if (a == "--sound-log") { if (!value(&o->soundLog)) return false; }
     else if (a == "--script") { if (!value(&o->script)) return false; }
+    else if (a == "--bake-pictures") { if (!value(&o->bake)) return false; }
     else if (a == "--store") { if (!value(&o->store)) return false; }
     else if (a == "--screenshots") { if (!value(&o->screenshots)) return false; }
     else if (a == "--settings") { if (!value(&o->settings)) return false; }
@@ -181,6 +187,27 @@ int main(int argc, char** argv) {
     else
       std::printf("%s: the scene loads\n", scenePath.c_str());
     return warnings.empty() ? 0 : 1;
+  }
+
+  if (!opt.bake.empty()) {
+    eng::RecordingAudio audio;
+    auto store = eng::ProgressStore::InMemory();
+    eng::Runtime rt(registry, *store, audio);
+    eng::LoadReport report;
+    if (!rt.Load(scenePath, &report)) {
+      for (const auto& e : report.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+      std::fprintf(stderr, "%s: the scene cannot be loaded; no pictures baked\n", scenePath.c_str());
+      return 1;
+    }
+    // A window of that height shows the screen at this many pixels per logical unit.
+    const float scale = (opt.windowHeight > 0 ? opt.windowHeight : 1920) / eng::kScreenHeight;
+    std::vector<eng::RasterStore::Wanted> list = eng::SdlPainter::RasterList(rt.GetScene(), {}, scale);
+    std::string err;
+    if (!eng::RasterStore::Bake(opt.bake, list, std::max(1u, std::thread::hardware_concurrency()), &err)) {
+      std::fprintf(stderr, "--bake-pictures: %s\n", err.c_str());
+      return 1;
+    }
+    return 0;
   }
 
   if (!opt.headless) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
 
 #include "DrawList.h"
 #include "LayoutCheck.h"
@@ -100,4 +104,40 @@ TEST(PicturesAhead, OnTheTitleTheTownWaitsOneTapAway) {
   EXPECT_EQ(a.Rank("pictures/title.svg"), 0);
   EXPECT_EQ(a.Rank(ViewPicture(1)), 1);
   EXPECT_EQ(a.Rank(ViewPicture(2)), 1);
+}
+
+// Playing the whole story, every picture drawn (at the size it is drawn) was in the list the
+// first frame hands the background rasteriser: none is left to be rasterised inside a frame.
+TEST(PicturesAhead, EveryPictureTheStoryDrawsIsInTheListFromTheStart) {
+  static const eng::EmTextMeasure measure;
+  eng::DrawListBuilder builder(measure);
+  TestGame game;
+  using Key = std::tuple<std::string, float, float>;
+  std::set<Key> listed;
+  for (const auto& w : eng::PicturesAhead(game.rt().GetScene(), builder.Build(game.rt().GetScene())))
+    listed.insert({w.picture, w.w, w.h});
+  std::map<Key, int> missing;  // with the script line that first drew it
+  int line = 0;
+  auto look = [&] {
+    for (const auto& item : builder.Build(game.rt().GetScene()))
+      if (item.kind == eng::DrawItem::Kind::Picture && !listed.count({item.picture, item.rect.w, item.rect.h}))
+        missing.emplace(Key{item.picture, item.rect.w, item.rect.h}, line);
+  };
+  game.runner().SkipScreenshots();
+  game.runner().SetLoop(
+      [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+          game.rt().Frame(std::min(1.0 / 60, seconds - t));
+          look();
+        }
+        look();
+      },
+      [&] { ++line; });
+  std::ifstream script(std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script");
+  std::stringstream text;
+  text << script.rdbuf();
+  ASSERT_TRUE(game.Play(text.str()));
+  for (const auto& [key, at] : missing)
+    ADD_FAILURE() << std::get<0>(key) << " at " << std::get<1>(key) << " x " << std::get<2>(key)
+                  << " is drawn (input " << at << ") but was not in the list";
 }

@@ -2,7 +2,10 @@
 // foreign file is rasterised again, and a folder that cannot be written still draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <thread>
 #include <fstream>
 
 #include "Log.h"
@@ -39,6 +42,7 @@ std::string LoadPixels(eng::RasterStore& store, const std::string& svg, int w, i
 std::vector<std::filesystem::path> Stored(const std::string& folder) {
   std::vector<std::filesystem::path> out;
   for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -147,4 +151,69 @@ TEST(RasterStore, PicturesAskedForAheadAreReadyOnDisk) {
   EXPECT_EQ(Stored(folder).size(), 4u);
   for (const auto& w : list) LoadPixels(store, w.path, w.w, w.h);
   EXPECT_EQ(store.Reads(), 4u) << "every one of them was ready";
+}
+
+// Pictures baked at build time are read beside the player's own cache, which stays empty, and the
+// baked folder is only ever read; baking again makes only what changed and drops what is gone.
+TEST(RasterStore, BakedPicturesAreReadAndNeverRasterisedAgain) {
+  TempDir dir;
+  const std::string baked = dir.File("baked"), cache = dir.File("cache");
+  std::vector<eng::RasterStore::Wanted> list;
+  for (int i = 0; i < 3; ++i) {
+    std::string svg = dir.File("pic" + std::to_string(i) + ".svg");
+    std::ofstream(svg) << kSvg;
+    list.push_back({svg, 60 + i, 40});
+  }
+  std::string error;
+  ASSERT_TRUE(eng::RasterStore::Bake(baked, list, 2, &error)) << error;
+  const auto bakedFiles = Stored(baked);
+  EXPECT_EQ(bakedFiles.size(), 3u);
+  {
+    eng::RasterStore store(cache, baked);
+    store.Ahead(list);
+    store.Drain();
+    for (const auto& w : list) LoadPixels(store, w.path, w.w, w.h);
+    EXPECT_EQ(store.Reads(), 3u);
+    EXPECT_EQ(store.Rasterised(), 0u) << "the background thread and the frame both found them baked";
+    EXPECT_TRUE(Stored(cache).empty());
+    // A picture that was not baked goes into the player's cache, never the baked folder.
+    LoadPixels(store, list[0].path, 30, 20);
+    EXPECT_EQ(Stored(cache).size(), 1u);
+    EXPECT_EQ(Stored(baked), bakedFiles);
+  }
+  // One picture changed, one no longer in the scene.
+  std::ofstream(list[1].path) << std::string(kSvg).replace(std::string(kSvg).find("#2060c0"), 7, "#c02060");
+  list.pop_back();
+  std::map<std::filesystem::path, std::filesystem::file_time_type> made;
+  for (const auto& f : bakedFiles) made[f] = std::filesystem::last_write_time(f);
+  ASSERT_TRUE(eng::RasterStore::Bake(baked, list, 2, &error)) << error;
+  const auto now = Stored(baked);
+  EXPECT_EQ(now.size(), 2u);
+  int kept = 0;
+  for (const auto& f : now)
+    if (made.count(f)) {
+      ++kept;
+      EXPECT_EQ(std::filesystem::last_write_time(f), made[f]) << "rasterised again though unchanged";
+    }
+  EXPECT_EQ(kept, 1) << "the unchanged picture is kept, the changed one made anew";
+  eng::RasterStore fromBaked("", baked), rasterising("");
+  EXPECT_EQ(LoadPixels(fromBaked, list[1].path, 61, 40), LoadPixels(rasterising, list[1].path, 61, 40));
+  EXPECT_EQ(fromBaked.Reads(), 1u) << "the changed picture as baked anew";
+}
+
+TEST(RasterStore, BakingAPictureThatCannotBeRasterisedSaysWhich) {
+  TempDir dir;
+  // A file that is gone (SDL_image leaks a little on a file that is there but no SVG).
+  std::string bad = dir.File("broken.svg");
+  std::string error;
+  bool baked = true;
+  // On a thread of its own: SDL keeps the error text in a per-thread buffer, which it frees
+  // only for threads it made or when asked (the test's own thread would leave it to the leak
+  // checker).
+  std::thread([&] {
+    baked = eng::RasterStore::Bake(dir.File("baked"), {{bad, 10, 10}}, 1, &error);
+    SDL_TLSCleanup();
+  }).join();
+  EXPECT_FALSE(baked);
+  EXPECT_NE(error.find("broken.svg"), std::string::npos) << error;
 }

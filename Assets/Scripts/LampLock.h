@@ -80,6 +80,7 @@ eng::ClassInfo LampLock::DescribeAs(const LampLockDef& def) {
   for (const std::string& o : objects) b.Object(o);
   for (const std::string& p : def.pictures) b.Picture(p);
   b.List("buttonLamp");
+  b.ShowsOn("buttonLamp", def.pictures);
   if (def.usesItem) b.Other("item", "Item");
   for (int n = 1; n <= def.lamps; ++n) b.Method("PushButtonLamp" + std::to_string(n), [n](T& t) { t.PushButtonLamp(n - 1); });
   for (size_t i = 0; i < def.steps.size(); ++i)

@@ -14,6 +14,7 @@ eng::ClassInfo DescribeStreamerBox(const char* name, bool live) {
     std::string s = SenpuQ::kButtons[i];
     for (const std::string& p : SenpuQ::PictureFields(s)) b.Picture(p);
     b.List("buttonLamp" + s);
+    b.ShowsOn("buttonLamp" + s, SenpuQ::PictureFields(s));
     b.Method("PushButtonLamp" + s, [i](T& t) { t.PushButtonLamp(i); });
     if (live) b.Bool(s, std::function<bool&(T&)>([i](T& t) -> bool& { return t.right_[i]; }));
   }

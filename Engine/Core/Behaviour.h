@@ -41,6 +41,9 @@ struct ClassInfo {
   std::map<std::string, std::function<int&(Behaviour&)>, std::less<>> intFields;
   std::vector<std::string> pictureFields;  // set in the scene with pic.NAME=PICTURE
   std::vector<std::string> listFields;     // object lists, set with list.NAME=A,B,C
+  // Picture fields the behaviour may set on each object of a list field, so that painters can
+  // have them ready before the first change shows one.
+  std::vector<std::pair<std::string, std::vector<std::string>>> listPictures;
   std::vector<std::pair<std::string, std::string>> behaviourFields;  // field, class of the one instance
   // Checks a loaded instance (counts of lamps and pictures, say); "" when it is sound.
   std::function<std::string(Behaviour&)> validate;
@@ -86,6 +89,11 @@ class ClassBuilder {
   }
   ClassBuilder& List(std::string field) {
     info_.listFields.push_back(std::move(field));
+    return *this;
+  }
+  // The objects of list field `list` may be given any of these picture fields' pictures.
+  ClassBuilder& ShowsOn(std::string list, std::vector<std::string> pictureFields) {
+    info_.listPictures.emplace_back(std::move(list), std::move(pictureFields));
     return *this;
   }
   ClassBuilder& Other(std::string field, std::string className) {

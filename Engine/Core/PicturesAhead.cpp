@@ -26,7 +26,11 @@ void Collect(const SceneObject* o, float x, float y, Rect clip, int rank, const 
   y += o->offset.y;
   Rect r{x + o->rect.x, y + o->rect.y, o->rect.w, o->rect.h};
   Rect visible = r.Intersect(clip);
-  if (HasPicture(*o) && !visible.Empty()) out->push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), rank});
+  if (HasPicture(*o) && !visible.Empty()) {
+    out->push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), rank});
+    // What a tap can change it to: shown, those are one tap away.
+    for (const std::string& p : o->mayShow) out->push_back({p, o->rect.w, o->rect.h, TintOf(*o), std::max(1, rank)});
+  }
   if (o->mask) {
     if (visible.Empty()) return;
     clip = visible;
@@ -64,7 +68,10 @@ std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<D
 
   if (maxRank >= kFarRank)
     for (const SceneObject* o : scene.DrawOrder())
-      if (HasPicture(*o)) all.push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), kFarRank});
+      if (HasPicture(*o)) {
+        all.push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), kFarRank});
+        for (const std::string& p : o->mayShow) all.push_back({p, o->rect.w, o->rect.h, TintOf(*o), kFarRank});
+      }
   std::erase_if(all, [&](const WantedPicture& w) { return w.rank > maxRank; });
 
   std::stable_sort(all.begin(), all.end(),

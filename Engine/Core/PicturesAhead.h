@@ -22,9 +22,10 @@ inline constexpr int kFarRank = 1000;
 // Every picture the scene can draw, nearest first: what `shown` (this frame's draw list) draws,
 // then what one tap can show (hidden objects over the strip's page shown, whatever a cover hides,
 // the strip's pages its nearness ranks 1), then what lies further (hidden objects outside the
-// strip, further pages), then the rest in draw order. Each picture once per
-// size and tint, at its lowest rank; none beyond `maxRank`. A painter keeps ranks 0 and 1 within
-// its budget: the current view, the views one tap away and the overlays.
+// strip, further pages), then the rest in draw order. An object counts with the pictures its
+// behaviours may give it (SceneObject::mayShow), one tap away while it is shown. Each picture
+// once per size and tint, at its lowest rank; none beyond `maxRank`. A painter keeps ranks 0 and
+// 1 within its budget: the current view, the views one tap away and the overlays.
 std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<DrawItem>& shown,
                                          int maxRank = kFarRank);
 

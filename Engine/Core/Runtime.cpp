@@ -471,6 +471,14 @@ bool Runtime::Instantiate(LoadReport* report) {
     for (const auto& [f, v] : explicitLists[i])
       if (std::find(b.class_->listFields.begin(), b.class_->listFields.end(), f) == b.class_->listFields.end())
         err(decl, "behaviour " + b.class_->name + ": list." + f + ": " + b.class_->name + " has no such list field");
+    for (const auto& [list, fields] : b.class_->listPictures)
+      for (SceneObject* o : b.lists_[list])
+        for (const std::string& f : fields) {
+          auto p = b.pictures_.find(f);
+          if (o && p != b.pictures_.end() && p->second != o->picture &&
+              std::find(o->mayShow.begin(), o->mayShow.end(), p->second) == o->mayShow.end())
+            o->mayShow.push_back(p->second);
+        }
     for (const auto& [f, cls] : b.class_->behaviourFields) {
       std::vector<Behaviour*> inst;
       for (auto& other : behaviours)

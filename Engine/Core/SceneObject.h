@@ -54,6 +54,7 @@ struct SceneObject {
   Rect rect;             // layout rectangle relative to this object's own origin
 
   std::string picture;  // picture file, relative to the scene folder; empty for none
+  std::vector<std::string> mayShow;  // other pictures its behaviours may give it (ClassInfo::listPictures)
   bool hasColor = false;
   Color color;
 

@@ -10,9 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include <set>
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -77,16 +75,27 @@ std::uint64_t KeyOf(const RasterStore::Wanted& w) {
                std::to_string(w.w) + "x" + std::to_string(w.h));
 }
 
-void GiveBackScratch() {
-#if defined(__GLIBC__)
-  // Rasterising leaves megabytes of freed scratch memory in the heap; return it at once.
-  malloc_trim(0);
-#endif
+// Runs job(0) .. job(count - 1) on up to `threads` threads, this one among them.
+void InParallel(size_t count, unsigned threads, const std::function<void(size_t)>& job) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < count;) job(i);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < std::min<size_t>(std::max(1u, threads), count); ++t)
+    helpers.emplace_back([&] {
+      work();
+      SDL_TLSCleanup();  // SDL's per-thread error text: SDL frees it only for threads it made
+    });
+  work();
+  for (std::thread& t : helpers) t.join();
 }
 
 }  // namespace
 
-RasterStore::RasterStore(std::string folder) : folder_(std::move(folder)) {
+RasterStore::RasterStore(std::string folder, std::string baked) : folder_(std::move(folder)), baked_(std::move(baked)) {
+  std::error_code ec;
+  if (!baked_.empty() && !fs::is_directory(baked_, ec)) baked_.clear();
   if (!folder_.empty()) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
@@ -117,10 +126,60 @@ std::string RasterStore::DefaultFolder() {
   return std::string(home && *home ? home : ".") + "/.cache/street/pictures";
 }
 
-std::string RasterStore::FileFor(std::uint64_t key) const {
+std::string RasterStore::DefaultBakedFolder() {
+  char* base = SDL_GetBasePath();
+  std::string folder = base ? std::string(base) + "baked-pictures" : "";
+  SDL_free(base);
+  return folder;
+}
+
+std::string RasterStore::FileIn(const std::string& folder, std::uint64_t key) {
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.rgba", static_cast<unsigned long long>(key));
-  return folder_ + "/" + name;
+  return folder + "/" + name;
+}
+
+SDL_Surface* RasterStore::ReadStored(const Wanted& w, std::uint64_t key) const {
+  SDL_Surface* s = folder_.empty() ? nullptr : Read(FileFor(key), w, key);
+  if (!s && !baked_.empty()) s = Read(FileIn(baked_, key), w, key);
+  return s;
+}
+
+bool RasterStore::Bake(const std::string& folder, const std::vector<Wanted>& list, unsigned threads,
+                       std::string* error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    *error = folder + ": cannot be made (" + ec.message() + ")";
+    return false;
+  }
+  RasterStore writer("");  // no folder of its own: no background thread
+  writer.folder_ = folder;
+  std::vector<std::pair<const Wanted*, std::uint64_t>> missing;
+  std::set<std::string> wanted;
+  for (const Wanted& w : list) {
+    const std::uint64_t key = KeyOf(w);
+    const std::string file = writer.FileFor(key);
+    if (!wanted.insert(fs::path(file).filename().string()).second) continue;
+    if (!fs::exists(file, ec)) missing.push_back({&w, key});
+  }
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (!wanted.count(e.path().filename().string())) fs::remove(e.path(), ec);
+  std::mutex failMutex;
+  std::string failed;
+  InParallel(missing.size(), threads, [&](size_t i) {
+    const auto& [w, key] = missing[i];
+    std::string why;
+    SDL_Surface* s = Rasterise(*w, &why);
+    if (s) writer.Write(writer.FileFor(key), *w, key, s);
+    SDL_FreeSurface(s);
+    if (!s || writer.writeFailed_) {
+      std::lock_guard<std::mutex> lock(failMutex);
+      if (failed.empty()) failed = w->path + (s ? ": cannot be written into " + folder : ": " + why);
+    }
+  });
+  if (!failed.empty()) *error = failed;
+  return failed.empty();
 }
 
 SDL_Surface* RasterStore::Read(const std::string& file, const Wanted& w, std::uint64_t key) const {
@@ -214,28 +273,100 @@ SDL_Surface* RasterStore::Rasterise(const Wanted& w, std::string* error) {
     s = sized;
   }
   if (!s && error) *error = IMG_GetError();
-  GiveBackScratch();
   return s;
 }
 
 SDL_Surface* RasterStore::Load(const std::string& path, int w, int h, std::string* error) {
   Wanted want{path, w, h};
   if (folder_.empty()) {
+    if (!baked_.empty())
+      if (SDL_Surface* s = ReadStored(want, KeyOf(want))) {
+        ++reads_;
+        return s;
+      }
     SDL_Surface* s = Rasterise(want, error);
     if (s) ++rasterised_;
     return s;
   }
   const std::uint64_t key = KeyOf(want);
-  const std::string file = FileFor(key);
-  if (SDL_Surface* s = Read(file, want, key)) {
+  if (SDL_Surface* s = ReadStored(want, key)) {
     ++reads_;
     return s;
   }
-  SDL_Surface* s = Rasterise(want, error);
-  if (!s) return nullptr;
-  ++rasterised_;
-  Write(file, want, key, s);
+  return Make(want, key, error);
+}
+
+bool RasterStore::StartMaking(std::uint64_t key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return making_.insert(key).second;
+}
+
+void RasterStore::DoneMaking(std::uint64_t key) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    making_.erase(key);
+  }
+  made_.notify_all();
+}
+
+void RasterStore::AwaitMade(std::uint64_t key) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  made_.wait(lock, [&] { return !making_.count(key); });
+}
+
+SDL_Surface* RasterStore::Make(const Wanted& w, std::uint64_t key, std::string* error) {
+  // Being rasterised by the background thread already: wait for it rather than doing it twice.
+  while (!StartMaking(key)) {
+    AwaitMade(key);
+    if (SDL_Surface* s = ReadStored(w, key)) {
+      ++reads_;
+      return s;
+    }
+  }
+  SDL_Surface* s = Rasterise(w, error);
+  if (s) {
+    ++rasterised_;
+    Write(FileFor(key), w, key, s);
+  }
+  DoneMaking(key);
   return s;
+}
+
+std::vector<SDL_Surface*> RasterStore::LoadAll(const std::vector<Wanted>& list, std::vector<std::string>* errors) {
+  std::vector<SDL_Surface*> out(list.size(), nullptr);
+  errors->assign(list.size(), "");
+  std::vector<size_t> missing;
+  std::vector<std::uint64_t> keys(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    keys[i] = KeyOf(list[i]);
+    if ((out[i] = folder_.empty() && baked_.empty() ? nullptr : ReadStored(list[i], keys[i])))
+      ++reads_;
+    else
+      missing.push_back(i);
+  }
+  InParallel(missing.size(), std::thread::hardware_concurrency(), [&](size_t n) {
+    const size_t i = missing[n];
+    if (folder_.empty()) {
+      if ((out[i] = Rasterise(list[i], &(*errors)[i]))) ++rasterised_;
+    } else {
+      out[i] = Make(list[i], keys[i], &(*errors)[i]);
+    }
+  });
+  return out;
+}
+
+SDL_Surface* RasterStore::LoadStored(const std::string& path, int w, int h) {
+  if (folder_.empty() && baked_.empty()) return nullptr;
+  Wanted want{path, w, h};
+  const std::uint64_t key = KeyOf(want);
+  SDL_Surface* s = ReadStored(want, key);
+  if (s) ++reads_;
+  return s;
+}
+
+bool RasterStore::Busy() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return busy_ || !queue_.empty();
 }
 
 void RasterStore::Ahead(std::vector<Wanted> list) {
@@ -263,7 +394,10 @@ void RasterStore::Work() {
   while (true) {
     idle_.notify_all();
     wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (stop_) return;
+    if (stop_) {
+      SDL_TLSCleanup();  // SDL's per-thread error text: SDL frees it only for threads it made
+      return;
+    }
     Wanted w = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
@@ -271,12 +405,16 @@ void RasterStore::Work() {
     const std::uint64_t key = KeyOf(w);
     const std::string file = FileFor(key);
     std::error_code ec;
-    if (!fs::exists(file, ec) && !writeFailed_) {
-      if (SDL_Surface* s = Rasterise(w, nullptr)) {
-        ++rasterised_;
-        Write(file, w, key, s);
-        SDL_FreeSurface(s);
-      }
+    // Stored already, or the frame is making it now: nothing to do.
+    if (!fs::exists(file, ec) && !(!baked_.empty() && fs::exists(FileIn(baked_, key), ec)) && !writeFailed_ &&
+        StartMaking(key)) {
+      if (!fs::exists(file, ec))
+        if (SDL_Surface* s = Rasterise(w, nullptr)) {
+          ++rasterised_;
+          Write(file, w, key, s);
+          SDL_FreeSurface(s);
+        }
+      DoneMaking(key);
     }
     lock.lock();
     busy_ = false;

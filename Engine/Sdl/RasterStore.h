@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,13 +24,23 @@ class RasterStore {
     int w = 0, h = 0;
   };
 
-  explicit RasterStore(std::string folder);
+  // `baked` is a read-only folder of pictures rasterised when the game was built (Bake), read
+  // when `folder` does not have the picture; "" for none.
+  explicit RasterStore(std::string folder, std::string baked = "");
   ~RasterStore();
   RasterStore(const RasterStore&) = delete;
   RasterStore& operator=(const RasterStore&) = delete;
 
   // The picture at w x h as an RGBA32 surface (the caller frees it), or null with the reason.
   SDL_Surface* Load(const std::string& path, int w, int h, std::string* error);
+  // Load for several pictures at once (what one frame draws): those not stored are rasterised on
+  // several cores. The surfaces in the list's order, null with the reason in `errors`.
+  std::vector<SDL_Surface*> LoadAll(const std::vector<Wanted>& list, std::vector<std::string>* errors);
+  // The picture if it is stored already (read back, never rasterised), else null: what a game
+  // with nothing to show can take without holding up input for a whole rasterisation.
+  SDL_Surface* LoadStored(const std::string& path, int w, int h);
+  // The background thread has pictures left to rasterise.
+  bool Busy();
   // Rasterises these in the background, in order, skipping those already stored; a new list
   // replaces what is left of the old one.
   void Ahead(std::vector<Wanted> list);
@@ -41,19 +52,34 @@ class RasterStore {
 
   // $XDG_CACHE_HOME/street/pictures, else ~/.cache/street/pictures.
   static std::string DefaultFolder();
+  // baked-pictures beside the executable.
+  static std::string DefaultBakedFolder();
+  // Makes `folder` hold exactly the pictures of `list`: rasterises those it lacks on `threads`
+  // threads and removes the others. False with the reason when a picture cannot be made.
+  static bool Bake(const std::string& folder, const std::vector<Wanted>& list, unsigned threads, std::string* error);
 
  private:
   // A stored picture is named by its key, which also stands in its header.
-  std::string FileFor(std::uint64_t key) const;
+  std::string FileFor(std::uint64_t key) const { return FileIn(folder_, key); }
+  static std::string FileIn(const std::string& folder, std::uint64_t key);
+  // The stored picture, from the player's folder or else the baked one; null when neither has it.
+  SDL_Surface* ReadStored(const Wanted& w, std::uint64_t key) const;
   SDL_Surface* Read(const std::string& file, const Wanted& w, std::uint64_t key) const;
   void Write(const std::string& file, const Wanted& w, std::uint64_t key, SDL_Surface* s) const;
   static SDL_Surface* Rasterise(const Wanted& w, std::string* error);
   void Work();
+  // Marks the picture as being rasterised by the caller; false when another thread is making it
+  // (the frame waits for it with AwaitMade instead of making it twice).
+  bool StartMaking(std::uint64_t key);
+  void DoneMaking(std::uint64_t key);
+  void AwaitMade(std::uint64_t key);
+  SDL_Surface* Make(const Wanted& w, std::uint64_t key, std::string* error);
   void KeepWithinLimit() const;
 
-  std::string folder_;
+  std::string folder_, baked_;
   std::mutex mutex_;
-  std::condition_variable wake_, idle_;
+  std::condition_variable wake_, idle_, made_;
+  std::set<std::uint64_t> making_;  // being rasterised now, by the frame or the background
   std::deque<Wanted> queue_;
   bool stop_ = false, busy_ = false;
   mutable std::atomic<bool> writeFailed_{false};

@@ -14,8 +14,14 @@
 
 namespace eng {
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes, std::string pictureFolder)
-    : renderer_(renderer), font_(font), measure_(font), budget_(budgetBytes), rasters_(std::move(pictureFolder)) {}
+SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudgetBytes, std::string pictureFolder,
+                       std::string bakedFolder)
+    : renderer_(renderer),
+      font_(font),
+      measure_(font),
+      leastBudget_(leastBudgetBytes),
+      budget_(leastBudgetBytes),
+      rasters_(std::move(pictureFolder), std::move(bakedFolder)) {}
 
 SdlPainter::~SdlPainter() {
   for (auto& [k, c] : canvases_)
@@ -48,7 +54,7 @@ bool SdlPainter::ToLogical(int px, int py, float* x, float* y) const {
 
 void SdlPainter::Remember(const std::string& key, SDL_Texture* t, size_t bytes) {
   lru_.push_front(key);
-  cache_[key] = {t, bytes, lru_.begin()};
+  cache_[key] = {t, bytes, lru_.begin(), frame_};
   cachedBytes_ += bytes;
 }
 
@@ -56,6 +62,7 @@ SDL_Texture* SdlPainter::Recall(const std::string& key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second.lru);
+  it->second.frame = frame_;
   return it->second.texture;
 }
 
@@ -63,35 +70,128 @@ namespace {
 bool IsSvg(const std::string& file) { return file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0; }
 }  // namespace
 
-void SdlPainter::PictureSize(const Rect& r, int* w, int* h) const {
-  *w = std::max(1, static_cast<int>(std::lround(r.w * scale_)));
-  *h = std::max(1, static_cast<int>(std::lround(r.h * scale_)));
+void SdlPainter::PixelSize(const Rect& r, float scale, int* w, int* h) {
+  *w = std::max(1, static_cast<int>(std::lround(r.w * scale)));
+  *h = std::max(1, static_cast<int>(std::lround(r.h * scale)));
+}
+
+std::vector<RasterStore::Wanted> SdlPainter::RasterList(const Scene& scene, const std::vector<DrawItem>& shown,
+                                                        float scale) {
+  std::vector<RasterStore::Wanted> list;
+  std::set<std::string> seen;
+  for (const WantedPicture& p : PicturesAhead(scene, shown)) {
+    if (!IsSvg(p.picture)) continue;
+    int w, h;
+    PixelSize({0, 0, p.w, p.h}, scale, &w, &h);
+    if (seen.insert(PictureKey(p.picture, w, h)).second) list.push_back({scene.folder + "/" + p.picture, w, h});
+  }
+  return list;
 }
 
 void SdlPainter::RasteriseAhead(const Scene& scene, const std::vector<DrawItem>& shown) {
   aheadScale_ = scale_;
   if (scene.nearness.strip) aheadAt_ = scene.nearness.strip->offset.x;
   // Nearest first: what is on screen now, what one tap can show, then the rest.
-  std::vector<RasterStore::Wanted> list;
-  std::set<std::string> seen;
-  for (const WantedPicture& p : PicturesAhead(scene, shown)) {
-    if (!IsSvg(p.picture)) continue;
-    int w, h;
-    PictureSize({0, 0, p.w, p.h}, &w, &h);
-    if (seen.insert(PictureKey(p.picture, w, h)).second) list.push_back({scene.folder + "/" + p.picture, w, h});
-  }
-  rasters_.Ahead(std::move(list));
+  rasters_.Ahead(RasterList(scene, shown, scale_));
 }
 
 void SdlPainter::Trim() {
-  // Drop the least recently drawn textures until the cache fits its budget again.
-  while (cachedBytes_ > budget_ && lru_.size() > 1) {
-    auto it = cache_.find(lru_.back());
-    cachedBytes_ -= it->second.bytes;
-    SDL_DestroyTexture(it->second.texture);
-    cache_.erase(it);
-    lru_.pop_back();
+  // Drop the least recently drawn textures until the cache fits its budget again: first those
+  // no tap can show next, then, if that is not enough, the others; never one the frame drawing
+  // now needs (an animation would read it back every frame).
+  for (bool keptToo : {false, true}) {
+    for (auto at = lru_.end(); cachedBytes_ > budget_ && at != lru_.begin();) {
+      --at;
+      auto it = cache_.find(*at);
+      if ((!keptToo && kept_.count(*at)) || it->second.frame == frame_) continue;
+      cachedBytes_ -= it->second.bytes;
+      SDL_DestroyTexture(it->second.texture);
+      cache_.erase(it);
+      at = lru_.erase(at);
+    }
   }
+}
+
+void SdlPainter::KeepNear(const Scene& scene) {
+  near_.clear();
+  kept_.clear();
+  nearDone_ = 0;
+  size_t bytes = 0;
+  for (const WantedPicture& p : PicturesAhead(scene, *drawn_, 1)) {
+    int w, h;
+    PictureSize({0, 0, p.w, p.h}, &w, &h);
+    std::string key = PictureKey(p.picture, w, h);
+    if (!kept_.insert(key).second) continue;
+    near_.push_back({key, p.picture, w, h});
+    bytes += static_cast<size_t>(w) * h * 4;
+  }
+  // Beside the pictures, room for the texts of a screen or two.
+  budget_ = std::max(leastBudget_, bytes + static_cast<size_t>(outW_) * outH_ * 4);
+  nearVersion_ = drawnVersion_;
+  nearScale_ = scale_;
+  Trim();
+}
+
+SdlPainter::Ahead SdlPainter::PrepareAhead(const Scene& scene) {
+  if (!drawn_ || drawnVersion_ != scene.version) return Ahead::Done;  // the next frame comes first
+  // A new scale or another page of the strip: what is near has changed.
+  if (scale_ != aheadScale_ || (scene.nearness.strip && scene.nearness.strip->offset.x != aheadAt_)) {
+    RasteriseAhead(scene, *drawn_);
+    return Ahead::Working;
+  }
+  if (nearVersion_ != drawnVersion_ || nearScale_ != scale_) {
+    KeepNear(scene);
+    return Ahead::Working;
+  }
+  bool waiting = false;
+  for (size_t i = nearDone_; i < near_.size(); ++i) {
+    const NearPicture& p = near_[i];
+    if (cache_.count(p.key) || reported_.count(p.key)) {
+      if (!waiting) nearDone_ = i + 1;
+      continue;
+    }
+    SDL_Surface* s = nullptr;
+    if (IsSvg(p.file)) {
+      s = rasters_.LoadStored(scene.folder + "/" + p.file, p.w, p.h);
+      if (!s && rasters_.Busy()) {
+        waiting = true;  // maybe next in the background list
+        continue;
+      }
+    } else {
+      Picture(scene, p.file, p.w, p.h);  // a small file read as it is
+    }
+    if (s) Upload(p.key, s);
+    if (!waiting) nearDone_ = i + 1;
+    // Newly made ones go behind what was drawn, so they are not taken for the most wanted.
+    if (cache_.count(p.key)) lru_.splice(lru_.end(), lru_, cache_[p.key].lru);
+    Trim();
+    return Ahead::Working;
+  }
+  if (waiting) return Ahead::Waiting;
+  if (rasters_.Rasterised() != rasterisedSeen_) {
+    rasterisedSeen_ = rasters_.Rasterised();
+    heapToGiveBack_ = true;
+  }
+  if (heapToGiveBack_) {
+    heapToGiveBack_ = false;
+#if defined(__GLIBC__)
+    // Pictures' pixels, once copied into textures, and the rasteriser's scratch leave megabytes
+    // of freed memory in the heap that it would keep: give them back while nothing is due.
+    malloc_trim(0);
+#endif
+    return Ahead::Working;
+  }
+  return Ahead::Done;
+}
+
+SDL_Texture* SdlPainter::Upload(const std::string& key, SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  size_t bytes = static_cast<size_t>(s->w) * s->h * 4;
+  SDL_FreeSurface(s);
+  heapToGiveBack_ = true;
+  if (t) Remember(key, t, bytes);
+  return t;
 }
 
 SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, int w, int h) {
@@ -108,18 +208,38 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
     SDL_RWclose(rw);
   }
   if (!s) {
-    reported_.insert(key);
-    Logger().Write("picture " + path + " cannot be drawn: " + (why.empty() ? IMG_GetError() : why));
+    ReportUndrawable(key, path, why.empty() ? IMG_GetError() : why);
     return nullptr;
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  size_t bytes = static_cast<size_t>(s->w) * s->h * 4;
-  SDL_FreeSurface(s);
-  freedPixels_ = true;
-  if (!t) return nullptr;
-  Remember(key, t, bytes);
-  return t;
+  return Upload(key, s);
+}
+
+void SdlPainter::ReportUndrawable(const std::string& key, const std::string& path, const std::string& why) {
+  reported_.insert(key);
+  Logger().Write("picture " + path + " cannot be drawn: " + why);
+}
+
+void SdlPainter::MakeMissing(const Scene& scene, const std::vector<DrawItem>& items) {
+  std::vector<std::string> keys;
+  std::vector<RasterStore::Wanted> wanted;
+  std::set<std::string> seen;
+  for (const DrawItem& item : items) {
+    if (item.kind != DrawItem::Kind::Picture || !IsSvg(item.picture)) continue;
+    int w, h;
+    PictureSize(item.rect, &w, &h);
+    std::string key = PictureKey(item.picture, w, h);
+    if (cache_.count(key) || reported_.count(key) || !seen.insert(key).second) continue;
+    keys.push_back(key);
+    wanted.push_back({scene.folder + "/" + item.picture, w, h});
+  }
+  if (wanted.size() < 2) return;  // one picture is made where it is drawn
+  std::vector<std::string> errors;
+  std::vector<SDL_Surface*> made = rasters_.LoadAll(wanted, &errors);
+  for (size_t i = 0; i < made.size(); ++i)
+    if (made[i])
+      Upload(keys[i], made[i]);
+    else
+      ReportUndrawable(keys[i], wanted[i].path, errors[i]);
 }
 
 TTF_Font* SdlPainter::Font(int px) {
@@ -212,7 +332,6 @@ void SdlPainter::Draw(const Scene& scene) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   Layout(w, h);
-  freedPixels_ = false;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -221,9 +340,10 @@ void SdlPainter::Draw(const Scene& scene) {
   SDL_RenderSetClipRect(renderer_, &screen);
 
   const std::vector<DrawItem>& items = drawList_.Build(scene);
-  // A new scale or another page of the strip: what is near has changed.
-  if (scale_ != aheadScale_ || (scene.nearness.strip && scene.nearness.strip->offset.x != aheadAt_))
-    RasteriseAhead(scene, items);
+  drawn_ = &items;
+  drawnVersion_ = scene.version;
+  ++frame_;
+  MakeMissing(scene, items);
 
   using Kind = DrawItem::Kind;
   for (const DrawItem& item : items) {
@@ -282,11 +402,6 @@ void SdlPainter::Draw(const Scene& scene) {
     }
   }
   Trim();
-#if defined(__GLIBC__)
-  // New pictures leave their freed pixels in the heap, megabytes it would keep; give them back
-  // once per frame, or walking the town keeps every view's pixels beside its texture.
-  if (freedPixels_) malloc_trim(0);
-#endif
 }
 
 SdlScreenshotter::SdlScreenshotter(FontFile font, int width, int height) {

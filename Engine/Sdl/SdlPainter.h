@@ -22,8 +22,11 @@ namespace eng {
 // from their wrapped lines with the font and cached the same way.
 class SdlPainter {
  public:
-  // `pictureFolder` keeps rasterised pictures between runs ("" keeps nothing on disk).
-  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t budgetBytes = 12u << 20, std::string pictureFolder = "");
+  // `pictureFolder` keeps rasterised pictures between runs ("" keeps nothing on disk). The
+  // texture budget is at least `leastBudgetBytes`, and grows to hold what PrepareAhead keeps.
+  // `bakedFolder`: pictures rasterised when the game was built, read-only (RasterStore).
+  SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudgetBytes = 12u << 20, std::string pictureFolder = "",
+             std::string bakedFolder = "");
   ~SdlPainter();
   SdlPainter(const SdlPainter&) = delete;
   SdlPainter& operator=(const SdlPainter&) = delete;
@@ -32,14 +35,27 @@ class SdlPainter {
   // Window pixel -> logical units (origin bottom-left); false outside the letterboxed screen.
   bool ToLogical(int px, int py, float* x, float* y) const;
   size_t CachedBytes() const { return cachedBytes_; }
+  size_t BudgetBytes() const { return budget_; }
+
+  // Work for a game with nothing to show, a piece at a time (call again while it says Working):
+  // hands the background rasteriser its list when what is near changed, makes textures for the
+  // pictures one tap can show (only those stored on disk: rasterising one would hold up input)
+  // and sizes the budget to them, and gives freed memory back to the system. Waiting: what is
+  // left is still being rasterised in the background.
+  enum class Ahead { Done, Working, Waiting };
+  Ahead PrepareAhead(const Scene& scene);
   RasterStore& Rasters() { return rasters_; }
   void SetOutputScale(float pixelsPerWindowPoint) { pointScale_ = pixelsPerWindowPoint; }
+  // The scene's vector pictures as rasterised at `scale` pixels per logical unit, nearest to what
+  // `shown` draws first (PicturesAhead), each file and pixel size once.
+  static std::vector<RasterStore::Wanted> RasterList(const Scene& scene, const std::vector<DrawItem>& shown, float scale);
 
  private:
   struct Cached {
     SDL_Texture* texture = nullptr;
     size_t bytes = 0;
     std::list<std::string>::iterator lru;
+    unsigned long frame = 0;  // the last frame that drew it
   };
   void Layout(int w, int h);
   SDL_Rect ToPixels(const Rect& r) const;
@@ -49,7 +65,8 @@ class SdlPainter {
   }
   // The pixel size a picture is rasterised at for a rectangle: from its size alone, so an
   // object has one size wherever it is on screen.
-  void PictureSize(const Rect& r, int* w, int* h) const;
+  void PictureSize(const Rect& r, int* w, int* h) const { PixelSize(r, scale_, w, h); }
+  static void PixelSize(const Rect& r, float scale, int* w, int* h);
   // Hands the background rasteriser every picture the scene can draw at this scale, nearest to
   // what `shown` draws first.
   void RasteriseAhead(const Scene& scene, const std::vector<DrawItem>& shown);
@@ -62,6 +79,13 @@ class SdlPainter {
   void Remember(const std::string& key, SDL_Texture* t, size_t bytes);
   SDL_Texture* Recall(const std::string& key);
   void Trim();
+  // The pictures one tap can show (and those shown), at this scale, and the budget that holds them.
+  void KeepNear(const Scene& scene);
+  SDL_Texture* Upload(const std::string& key, SDL_Surface* s);
+  // Pictures this frame draws that have no texture yet: made together, on several cores when
+  // they must be rasterised (a first start at a size nothing was rasterised for).
+  void MakeMissing(const Scene& scene, const std::vector<DrawItem>& items);
+  void ReportUndrawable(const std::string& key, const std::string& path, const std::string& why);
 
   SDL_Renderer* renderer_;
   SdlFont font_;
@@ -70,13 +94,25 @@ class SdlPainter {
   DrawListBuilder drawList_{measure_};
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;  // most recent first
-  size_t budget_;
+  size_t leastBudget_, budget_;
+  unsigned long frame_ = 0;  // frames drawn
+  struct NearPicture {
+    std::string key, file;
+    int w = 0, h = 0;
+  };
+  std::vector<NearPicture> near_;  // what KeepNear found, nearest first
+  size_t nearDone_ = 0;            // near_ before this is made or cannot be
+  std::set<std::string> kept_;     // their keys: trimmed last
+  const std::vector<DrawItem>* drawn_ = nullptr;  // the last frame's draw list
+  unsigned long drawnVersion_ = ~0ul, nearVersion_ = ~0ul;
+  float nearScale_ = 0;
+  bool heapToGiveBack_ = false;  // pixels were freed since memory was last given back
+  unsigned long rasterisedSeen_ = 0;
   size_t cachedBytes_ = 0;
   std::set<std::string> reported_;
   RasterStore rasters_;
   float aheadScale_ = 0;  // the scale the background list was made for
   float aheadAt_ = 0;     // and where the near strip stood
-  bool freedPixels_ = false;  // a picture's pixels were freed during this frame
   struct CanvasTexture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;

@@ -12,6 +12,11 @@
 
 namespace eng {
 
+namespace {
+// Work ahead starts only when nothing is due for longer than this; one piece takes a few ms.
+constexpr double kIdleWorkAhead = 0.02;
+}  // namespace
+
 struct SdlWindow::Sdl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -62,7 +67,8 @@ bool SdlWindow::Open(std::string* error) {
     *error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
   }
-  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_, 8u << 20, RasterStore::DefaultFolder());
+  painter_ = std::make_unique<SdlPainter>(sdl_->renderer, font_, 8u << 20, RasterStore::DefaultFolder(),
+                                          RasterStore::DefaultBakedFolder());
   int pw, ph;
   SDL_GetRendererOutputSize(sdl_->renderer, &pw, &ph);
   painter_->SetOutputScale(w > 0 ? static_cast<float>(pw) / w : 1.f);
@@ -180,13 +186,22 @@ bool SdlWindow::Pump(double seconds) {
     // While something moves, wake for every frame. Once a frame changed nothing, sleep until
     // the next delayed step or event is due, or input arrives: an idle game costs nothing.
     double sleep = pacer_->Wait(RealNow());
+    // With nothing to show and nothing due soon, the loop makes ready what a tap can show next,
+    // a piece at a time, and looks for input between pieces.
+    if (pacer_->Still() && sleep > kIdleWorkAhead && !exposed_ && rt_.GetScene().version == drawn_ &&
+        (SDL_PumpEvents(), !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))) {
+      const SdlPainter::Ahead ahead = painter_->PrepareAhead(rt_.GetScene());
+      if (ahead == SdlPainter::Ahead::Working) continue;
+      // The background thread is still rasterising them: look again shortly.
+      if (ahead == SdlPainter::Ahead::Waiting) sleep = std::min(sleep, kIdleWorkAhead);
+    }
     if (seconds >= 0) sleep = std::min(sleep, until - RealNow());
     if (opt_.quitAfter > 0) sleep = std::min(sleep, opt_.quitAfter - (SDL_GetTicks64() - startTicks_) / 1000.0);
     SDL_Event e;
     bool got = sleep == never ? SDL_WaitEvent(&e) == 1
                               : SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, sleep) * 1000))) == 1;
     const double woke = RealNow();
-    const unsigned long rasterisedBefore = painter_->Rasters().Rasterised();
+    const unsigned long rasterisedBefore = painter_->Rasters().Rasterised(), readsBefore = painter_->Rasters().Reads();
     bool worked = got;
     // The clock stands at the input's time before any handler sees it.
     if (got) pacer_->BeforeInput(woke);
@@ -209,8 +224,9 @@ bool SdlWindow::Pump(double seconds) {
       if (framesRun_ > 1 && ms > 16) {
         ++framesOver16_;
         if (opt_.reportFrames)
-          std::printf("slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it\n", ms, rt_.Now(),
-                      painter_->Rasters().Rasterised() - rasterisedBefore);
+          std::printf("slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it, %lu read back\n", ms,
+                      rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
+                      painter_->Rasters().Reads() - readsBefore);
       }
     }
     if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
