@@ -321,7 +321,8 @@ class Measurement:
         t0 = time.monotonic()
         res = {"sizes": sizes, "parts": parts, "plays": {}, "starts": {}, "idle": {}}
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, len(sizes))) as pool:
-            res["primed"] = dict(zip(sizes, pool.map(self.prime, sizes)))
+            primed = sorted(set(sizes) | ({a.fsync_size} if "fsync" in parts else set()))
+            res["primed"] = dict(zip(primed, pool.map(self.prime, primed)))
         # Nothing else of ours runs while the starts are timed.
         if "start" in parts:
             for size in sizes:
