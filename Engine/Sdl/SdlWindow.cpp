@@ -158,6 +158,7 @@ void SdlWindow::Present() {
   SDL_RenderPresent(sdl_->renderer);
   drawn_ = rt_.GetScene().version;
   exposed_ = false;
+  shownAt_ = RealNow();
   if (first_) {
     first_ = false;
     if (opt_.reportFirstFrame) {
@@ -173,6 +174,11 @@ double SdlWindow::RealNow() const {
 
 void SdlWindow::BeforeInput() {
   if (scriptedInput_) Pump(0);
+  // A player's next tap comes frames after the last picture was shown, never within the same
+  // refresh: a script's taps in a row are spaced so, or each would wait for the display's
+  // refresh in its present and time that instead of its own work.
+  const double sinceShown = RealNow() - shownAt_;
+  if (sinceShown < kInputGap) Pump(kInputGap - sinceShown);
   scriptedInput_ = true;
   inputAt_ = RealNow();
   inputMs_ = -1;
@@ -287,6 +293,7 @@ bool SdlWindow::SaveScreenshot(const std::string& file, std::string* error) {
   if (!ok) *error = "cannot save " + file + ": " + SDL_GetError();
   if (s) SDL_FreeSurface(s);
   SDL_RenderPresent(sdl_->renderer);
+  shownAt_ = RealNow();
   drawn_ = rt_.GetScene().version;
   return ok;
 }

@@ -62,6 +62,8 @@ class SdlWindow {
   // input is handled outside the loop, so its handler's time is added to the loop turn after it.
   bool scriptedInput_ = false;  // handled, its frame not yet run
   double inputAt_ = 0, inputMs_ = -1;
+  static constexpr double kInputGap = 2 * FramePacer::kFrame;
+  double shownAt_ = -1;  // real time of the last present
   unsigned long turns_ = 0, turnsOver16_ = 0;
   double longestTurnMs_ = 0;
   unsigned long long startTicks_ = 0, startCounter_ = 0;
