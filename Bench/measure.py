@@ -398,7 +398,7 @@ def report(res, args):
                                               res.get("headless", float("nan"))), ""]
     if plays:
         lines += ["| run | height | cache | sound | turns (inputs) | median turn | longest turn | turns over 16 ms "
-                  "| over 16 ms after 1 s | longest other frame | peak memory | / floor | goal |",
+                  "| over 16 ms after 1 s | longest frame | peak memory | / floor | goal |",
                   "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
         for (script, size, cache, sound, strace), p in plays.items():
             turns = p["turns"]
@@ -426,8 +426,9 @@ def report(res, args):
                 "%.2f" % ratio if ratio else "-", goal))
         floors = ", ".join("%d: %s" % (size, mb(s["floor_kb"])) for size, s in starts.items() if "floor_kb" in s)
         lines += ["", "A turn is an input handled and the loop turn that presents its result, from the input to the "
-                  "present; the longest other frame is the longest loop turn with no input (an animation's "
-                  "frame, the first excluded). The floor's peak memory: %s (goal: the story's peak at most %.1fx)." % (
+                  "present (a script's inputs in a row come two frames apart, as a player's would); the longest "
+                  "frame is the longest loop turn of any kind from waking to presenting, an input's or an "
+                  "animation's (the first, the title drawn from nothing, excluded). The floor's peak memory: %s (goal: the story's peak at most %.1fx)." % (
                       floors, GOAL_MEMORY), ""]
         for key, p in plays.items():
             slow = sorted((t for t in p["turns"] if t["ms"] > GOAL_TURN), key=lambda t: -t["ms"])
