@@ -228,26 +228,30 @@ class Measurement:
 
     def prime(self, size):
         """Fills the warm cache at `size` as a player's first start and a walk through the town
-        would: the walk, then the window left alone until the background thread has added no
+        would: the walk, then the title left alone until the background thread has added no
         picture for 3 s."""
         folder = self.warm_cache(size)
         os.makedirs(folder)
         pictures = os.path.join(folder, "street/pictures")
-        cmd = self.game(size, "--store", self.store(DOORS_OPEN), "--script", WALK, "--quit-after", "120")
-        if self.own_display:
-            cmd = ["xvfb-run", "-a", "-s", SCREEN] + cmd
+        wrap = ["xvfb-run", "-a", "-s", SCREEN] if self.own_display else []
         env = dict(os.environ)
         env.update(self.env(folder, False))
-        trace = os.path.join(self.new_dir("prime"), "trace")
-        with open(trace, "w") as out, _launch_lock:
-            p = subprocess.Popen(cmd, stdout=out, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+        store = self.store(DOORS_OPEN)
+        with _launch_lock:
+            walk = subprocess.Popen(wrap + self.game(size, "--store", store, "--script", WALK),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            time.sleep(1.5 if self.own_display else 0)
+        if walk.wait() != 0:
+            raise RuntimeError("the walk at %d did not pass" % size)
+        with _launch_lock:
+            p = subprocess.Popen(wrap + self.game(size, "--store", store, "--quit-after", "120"),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
             time.sleep(1.5 if self.own_display else 0)
         last, steady = -1, 0.0
         while p.poll() is None and steady < 3.0:
             time.sleep(0.5)
             count = len(os.listdir(pictures)) if os.path.isdir(pictures) else 0
-            walked = "every line passed" in open(trace).read()
-            steady = steady + 0.5 if count == last and walked else 0.0
+            steady = steady + 0.5 if count == last else 0.0
             last = count
         if p.poll() is None:
             os.killpg(p.pid, 15)
@@ -441,6 +445,9 @@ def report(res, args):
                 lines.append("    %7.2f ms at %6.2f s (input %.2f ms, frame %.2f ms, %d pictures rasterised): %s" % (
                     t["ms"], t["at"], t["input"], t["frame"], t["pictures"], t["line"]))
             lines.append("")
+    if res.get("primed"):
+        lines += ["Warm caches: %s pictures in the player's cache after the walk and the background thread." % (
+            ", ".join("%d at %d" % (n, size) for size, n in res["primed"].items())), ""]
     if idle:
         parts = []
         for (what, size), pc in idle.items():
