@@ -46,12 +46,14 @@ const char* kUsage =
     "              default) into DIR, the read-only folder a build ships beside the executable\n"
     "any mode: --set KEY=VALUE overrides a setting (for example ads.rewarded.fill=false)\n"
     "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame,\n"
-    "                --report-frames (at the end: frames drawn and the longest one's work)\n";
+    "                --report-frames (at the end: frames drawn and the longest one's work),\n"
+    "                --report-turns (a line per input: its handling and the frame that shows it)\n";
 
 const char* kFontFamily = "Noto Sans CJK JP";
 
 struct Options {
-  bool headless = false, checkScene = false, reportFirstFrame = false, reportFrames = false, paceWindow = false;
+  bool headless = false, checkScene = false, reportFirstFrame = false, reportFrames = false, reportTurns = false;
+  bool paceWindow = false;
   std::string script, store, screenshots, settings, scene, soundLog, bake;
   std::vector<std::string> sets;  // KEY=VALUE settings given on the command line
   double quitAfter = 0;
@@ -71,6 +73,7 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (a == "--check-scene") o->checkScene = true;
     else if (a == "--report-first-frame") o->reportFirstFrame = true;
     else if (a == "--report-frames") o->reportFrames = true;
+    else if (a == "--report-turns") o->reportTurns = true;
     else if (a == "--sound-log") { if (!value(&o->soundLog)) return false; }
     else if (a == "--script") { if (!value(&o->script)) return false; }
     else if (a == "--bake-pictures") { if (!value(&o->bake)) return false; }
@@ -278,6 +281,7 @@ int main(int argc, char** argv) {
   wo.quitAfter = opt.quitAfter;
   wo.reportFirstFrame = opt.reportFirstFrame;
   wo.reportFrames = opt.reportFrames;
+  wo.reportTurns = opt.reportTurns;
   eng::SdlWindow window(rt, font, wo);
   std::string err;
   if (!window.Open(&err)) {
@@ -295,7 +299,9 @@ int main(int argc, char** argv) {
     runner.SetLoop([&](double s) { window.Pump(s); }, [&] { window.BeforeInput(); });
     runner.SetScreenshotter(&shots, opt.screenshots);
     window.Pump(0);
-    if (!runner.RunFile(opt.script, &err)) {
+    const bool passed = runner.RunFile(opt.script, &err);
+    window.Pump(0);  // shows the script's last input
+    if (!passed) {
       std::fprintf(stderr, "%s\n", err.c_str());
       return 1;
     }

@@ -1,6 +1,7 @@
 /* The floor any SDL2 game stands on here: opens the same portrait window, shows one full-screen
    picture (rasterised from SVG like the game's) and redraws only when an event asks for it.
-   usage: sdl_floor PICTURE.svg [--quit-after SECONDS] [--report-first-frame] */
+   usage: sdl_floor PICTURE.svg [--window-height POINTS] [--quit-after SECONDS] [--report-first-frame]
+   (960 points high by default, 9:16 like the game's window) */
 #include <SDL.h>
 #include <SDL_image.h>
 #include <stdio.h>
@@ -10,15 +11,19 @@
 int main(int argc, char **argv) {
   const char *picture = argc > 1 ? argv[1] : NULL;
   double quitAfter = 0;
-  int report = 0;
+  int report = 0, height = 960;
   for (int i = 2; i < argc; ++i) {
     if (!strcmp(argv[i], "--quit-after") && i + 1 < argc) quitAfter = atof(argv[++i]);
+    else if (!strcmp(argv[i], "--window-height") && i + 1 < argc) height = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--report-first-frame")) report = 1;
   }
-  if (!picture) { fprintf(stderr, "usage: sdl_floor PICTURE.svg [--quit-after S] [--report-first-frame]\n"); return 2; }
+  if (!picture || height <= 0) {
+    fprintf(stderr, "usage: sdl_floor PICTURE.svg [--window-height POINTS] [--quit-after S] [--report-first-frame]\n");
+    return 2;
+  }
   Uint64 start = SDL_GetTicks64();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) { fprintf(stderr, "sdl_floor: %s\n", SDL_GetError()); return 1; }
-  SDL_Window *w = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+  SDL_Window *w = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, height * 9 / 16, height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer *r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);

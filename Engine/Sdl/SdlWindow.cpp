@@ -42,6 +42,10 @@ SdlWindow::~SdlWindow() {
     std::printf("frames: %lu turns with work, the longest after the first took %.2f ms from waking to "
                 "presenting (the first %.2f ms), %lu over 16 ms\n",
                 framesRun_, longestFrameMs_, firstTurnMs_, framesOver16_);
+  if (opt_.reportTurns)
+    std::printf("turns: %lu inputs shown, the longest took %.2f ms from the input to presenting its frame, "
+                "%lu over 16 ms\n",
+                turns_, longestTurnMs_, turnsOver16_);
   painter_.reset();
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
@@ -160,6 +164,7 @@ void SdlWindow::Present() {
   SDL_RenderPresent(sdl_->renderer);
   drawn_ = rt_.GetScene().version;
   exposed_ = false;
+  shownAt_ = RealNow();
   if (first_) {
     first_ = false;
     if (opt_.reportFirstFrame) {
@@ -173,7 +178,46 @@ double SdlWindow::RealNow() const {
   return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-void SdlWindow::BeforeInput() { pacer_->BeforeInput(RealNow()); }
+void SdlWindow::BeforeInput() {
+  if (scriptedInput_) Pump(0);
+  // A player's next tap comes frames after the last picture was shown, never within the same
+  // refresh: a script's taps in a row are spaced so, or each would wait for the display's
+  // refresh in its present and time that instead of its own work.
+  const double sinceShown = RealNow() - shownAt_;
+  if (sinceShown < kInputGap) Pump(kInputGap - sinceShown);
+  scriptedInput_ = true;
+  inputAt_ = RealNow();
+  inputMs_ = -1;
+  pacer_->BeforeInput(inputAt_);
+}
+
+void SdlWindow::CountTurn(double ms, double inputMs, unsigned long rasterised) {
+  ++turns_;
+  longestTurnMs_ = std::max(longestTurnMs_, ms);
+  if (ms > 16) ++turnsOver16_;
+  if (opt_.reportTurns)
+    std::printf("turn: %.2f ms at %.3f s, game time %.2f s (input %.2f ms, frame %.2f ms, %lu pictures rasterised)\n",
+                ms, RealNow(), rt_.Now(), inputMs, ms - inputMs, rasterised);
+}
+
+namespace {
+// What a player does, as against what the system tells the window.
+bool IsInput(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_KEYDOWN:
+      return true;
+    case SDL_MOUSEMOTION:
+      return (e.motion.state & SDL_BUTTON_LMASK) != 0;
+    default:
+      return false;
+  }
+}
+}  // namespace
 
 bool SdlWindow::Pump(double seconds) {
   const double never = std::numeric_limits<double>::infinity();
@@ -181,6 +225,8 @@ bool SdlWindow::Pump(double seconds) {
   // A script's zero wait still shows what its taps changed.
   bool once = true;
   const double clockAtStart = rt_.Now();
+  // The script handled an input since it last came here: that handler's work is the turn's start.
+  if (scriptedInput_ && inputMs_ < 0) inputMs_ = (RealNow() - inputAt_) * 1000.0;
   while (running_ && (seconds < 0 || once || RealNow() < until)) {
     once = false;
     // While something moves, wake for every frame. Once a frame changed nothing, sleep until
@@ -188,7 +234,7 @@ bool SdlWindow::Pump(double seconds) {
     double sleep = pacer_->Wait(RealNow());
     // With nothing to show and nothing due soon, the loop makes ready what a tap can show next,
     // a piece at a time, and looks for input between pieces.
-    if (pacer_->Still() && sleep > kIdleWorkAhead && !exposed_ && rt_.GetScene().version == drawn_ &&
+    if (pacer_->Still() && sleep > kIdleWorkAhead && !exposed_ && !scriptedInput_ && rt_.GetScene().version == drawn_ &&
         (SDL_PumpEvents(), !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))) {
       const SdlPainter::Ahead ahead = painter_->PrepareAhead(rt_.GetScene());
       if (ahead == SdlPainter::Ahead::Working) continue;
@@ -196,16 +242,19 @@ bool SdlWindow::Pump(double seconds) {
       if (ahead == SdlPainter::Ahead::Waiting) sleep = std::min(sleep, kIdleWorkAhead);
     }
     if (seconds >= 0) sleep = std::min(sleep, until - RealNow());
+    // A scripted input is waiting for its frame, as an event would wake the loop at once.
+    if (scriptedInput_) sleep = 0;
     if (opt_.quitAfter > 0) sleep = std::min(sleep, opt_.quitAfter - (SDL_GetTicks64() - startTicks_) / 1000.0);
     SDL_Event e;
     bool got = sleep == never ? SDL_WaitEvent(&e) == 1
                               : SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, sleep) * 1000))) == 1;
     const double woke = RealNow();
     const unsigned long rasterisedBefore = painter_->Rasters().Rasterised(), readsBefore = painter_->Rasters().Reads();
-    bool worked = got;
+    bool worked = got, input = false;
     // The clock stands at the input's time before any handler sees it.
     if (got) pacer_->BeforeInput(woke);
     while (got) {
+      input = input || IsInput(e);
       Handle(&e);
       got = SDL_PollEvent(&e) == 1;
     }
@@ -214,9 +263,9 @@ bool SdlWindow::Pump(double seconds) {
       Present();
       worked = true;
     }
+    const double ms = (RealNow() - woke) * 1000.0;
     if (worked) {
       // The first turn draws the title from nothing: that is the start, timed on its own.
-      const double ms = (RealNow() - woke) * 1000.0;
       if (framesRun_++ == 0)
         firstTurnMs_ = ms;
       else
@@ -228,6 +277,11 @@ bool SdlWindow::Pump(double seconds) {
                       rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
                       painter_->Rasters().Reads() - readsBefore);
       }
+    }
+    if (scriptedInput_ || input) {
+      const double inputMs = scriptedInput_ ? inputMs_ : 0;
+      scriptedInput_ = false;
+      CountTurn(inputMs + ms, inputMs, painter_->Rasters().Rasterised() - rasterisedBefore);
     }
     if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
   }
@@ -242,6 +296,8 @@ bool SdlWindow::Pump(double seconds) {
 }
 
 bool SdlWindow::SaveScreenshot(const std::string& file, std::string* error) {
+  // The input before it gets its own frame first: saving a picture is no part of its turn.
+  if (scriptedInput_) Pump(0);
   // Read the freshly drawn picture before presenting it: after a present the back buffer's
   // content is undefined on some drivers.
   painter_->Draw(rt_.GetScene());
@@ -253,6 +309,7 @@ bool SdlWindow::SaveScreenshot(const std::string& file, std::string* error) {
   if (!ok) *error = "cannot save " + file + ": " + SDL_GetError();
   if (s) SDL_FreeSurface(s);
   SDL_RenderPresent(sdl_->renderer);
+  shownAt_ = RealNow();
   drawn_ = rt_.GetScene().version;
   return ok;
 }

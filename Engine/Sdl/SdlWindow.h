@@ -14,6 +14,7 @@ struct WindowOptions {
   double quitAfter = 0;           // seconds of real time, then close (benchmarks); 0 = never
   bool reportFirstFrame = false;  // print the time of the first presented frame to stdout
   bool reportFrames = false;      // at the end, print the frames run and the longest one's work
+  bool reportTurns = false;       // a line per turn (an input handled and the frame that shows it)
 };
 
 // Video must be up before anything else opens the window. False with a message when there is
@@ -30,7 +31,8 @@ class SdlWindow {
   // Runs the loop for `seconds` of real time (forever when negative); false once the player
   // closed the window or the quit-after time passed.
   bool Pump(double seconds);
-  // A script's input reaches the game through here first, as the window's own events do.
+  // A script's input reaches the game through here first, as the window's own events do. The
+  // input before it is shown first: a player sees each tap's frame before the next tap.
   void BeforeInput();
   // A screenshot of the window's current picture.
   bool SaveScreenshot(const std::string& file, std::string* error);
@@ -40,6 +42,8 @@ class SdlWindow {
   void Present();
   // Seconds of real time since the window was made.
   double RealNow() const;
+  // One turn ended: an input handled and the frame that shows it, `ms` of work in all.
+  void CountTurn(double ms, double inputMs, unsigned long rasterised);
 
   Runtime& rt_;
   FontFile font_;
@@ -54,6 +58,14 @@ class SdlWindow {
   unsigned long framesRun_ = 0;
   double longestFrameMs_ = 0, firstTurnMs_ = 0;
   unsigned long framesOver16_ = 0;
+  // A turn: the work from an input to presenting its result, what a player waits for. A script's
+  // input is handled outside the loop, so its handler's time is added to the loop turn after it.
+  bool scriptedInput_ = false;  // handled, its frame not yet run
+  double inputAt_ = 0, inputMs_ = -1;
+  static constexpr double kInputGap = 2 * FramePacer::kFrame;
+  double shownAt_ = -1;  // real time of the last present
+  unsigned long turns_ = 0, turnsOver16_ = 0;
+  double longestTurnMs_ = 0;
   unsigned long long startTicks_ = 0, startCounter_ = 0;
 };
 
