@@ -3,7 +3,6 @@
 // the tap reads nothing from disk and rasterises nothing.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,23 +17,17 @@ namespace {
 
 const char* const kDoorsOpen[] = {"doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn", "doesHaveMKeyOn", "doesHaveHKeyOn"};
 
-// A software renderer on a surface of the window's size.
+// The window's painter, drawing off screen at the window's size.
 struct OffscreenPainter {
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-  std::unique_ptr<eng::SdlPainter> painter;
+  std::unique_ptr<eng::SdlOffscreen> offscreen;
+  eng::SdlPainter* painter = nullptr;
   OffscreenPainter(int w, int h, const std::string& folder) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    renderer = SDL_CreateSoftwareRenderer(surface);
     eng::FontFile font;
     std::string err;
     EXPECT_TRUE(eng::FindFont("Noto Sans CJK JP", &font, &err)) << err;
-    painter = std::make_unique<eng::SdlPainter>(renderer, font, 8u << 20, folder);
-  }
-  ~OffscreenPainter() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    offscreen = std::make_unique<eng::SdlOffscreen>(font, w, h, 8u << 20, folder);
+    painter = offscreen->Painter();
+    EXPECT_NE(painter, nullptr);
   }
   // What the window does while nothing is due, until there is nothing left to do.
   void Idle(const eng::Scene& scene) {

@@ -404,19 +404,20 @@ void SdlPainter::Draw(const Scene& scene) {
   Trim();
 }
 
-SdlScreenshotter::SdlScreenshotter(FontFile font, int width, int height) {
+SdlOffscreen::SdlOffscreen(FontFile font, int width, int height, size_t leastBudgetBytes, std::string pictureFolder) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-  if (renderer_) painter_ = std::make_unique<SdlPainter>(renderer_, std::move(font), 64u << 20);
+  if (renderer_)
+    painter_ = std::make_unique<SdlPainter>(renderer_, std::move(font), leastBudgetBytes, std::move(pictureFolder));
 }
 
-SdlScreenshotter::~SdlScreenshotter() {
+SdlOffscreen::~SdlOffscreen() {
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
 }
 
-bool SdlScreenshotter::Save(const Scene& scene, const std::string& file, std::string* error) {
+bool SdlOffscreen::SavePng(const Scene& scene, const std::string& file, std::string* error) {
   if (!painter_) {
     *error = std::string("no software renderer: ") + SDL_GetError();
     return false;
@@ -428,6 +429,13 @@ bool SdlScreenshotter::Save(const Scene& scene, const std::string& file, std::st
     return false;
   }
   return true;
+}
+
+SdlScreenshotter::SdlScreenshotter(FontFile font, int width, int height)
+    : offscreen_(std::move(font), width, height, 64u << 20) {}
+
+bool SdlScreenshotter::Save(const Scene& scene, const std::string& file, std::string* error) {
+  return offscreen_.SavePng(scene, file, error);
 }
 
 }  // namespace eng

@@ -123,17 +123,33 @@ class SdlPainter {
   int outW_ = 0, outH_ = 0;
 };
 
-// Saves screenshots by drawing the scene with a software renderer onto a surface.
-class SdlScreenshotter : public Screenshotter {
+// A painter drawing with a software renderer onto a surface of its own, off any window.
+class SdlOffscreen {
  public:
-  SdlScreenshotter(FontFile font, int width = 540, int height = 960);
-  ~SdlScreenshotter() override;
-  bool Save(const Scene& scene, const std::string& file, std::string* error) override;
+  SdlOffscreen(FontFile font, int width, int height, size_t leastBudgetBytes, std::string pictureFolder = "");
+  ~SdlOffscreen();
+  SdlOffscreen(const SdlOffscreen&) = delete;
+  SdlOffscreen& operator=(const SdlOffscreen&) = delete;
+
+  // Null when no software renderer could be made (SDL_GetError says why).
+  SdlPainter* Painter() { return painter_.get(); }
+  // Draws the scene and saves the surface as a PNG.
+  bool SavePng(const Scene& scene, const std::string& file, std::string* error);
 
  private:
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlPainter> painter_;
+};
+
+// Saves screenshots by drawing the scene off screen.
+class SdlScreenshotter : public Screenshotter {
+ public:
+  SdlScreenshotter(FontFile font, int width = 540, int height = 960);
+  bool Save(const Scene& scene, const std::string& file, std::string* error) override;
+
+ private:
+  SdlOffscreen offscreen_;
 };
 
 }  // namespace eng
