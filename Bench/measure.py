@@ -204,13 +204,16 @@ class Measurement:
         return os.path.join(self.tmp, "warm-%d" % size)
 
     def cache_for(self, size, fresh):
-        """XDG_CACHE_HOME for one run: an empty folder, or a copy of the warm one made of hard
-        links (the store writes a new file and renames it into place, so no run changes
-        another's pictures)."""
+        """XDG_CACHE_HOME for one run: a copy of the warm one made of hard links (the store
+        writes a new file and renames it into place, so no run changes another's pictures);
+        fresh, the same without the player's picture cache. The rest of the folder (the GL
+        driver's shader cache) stays warm, as it is for the floor: a fresh install empties the
+        game's own cache, not the system's."""
         folder = self.new_dir("cache")
-        if not fresh:
-            os.rmdir(folder)
-            subprocess.run(["cp", "-al", self.warm_cache(size), folder], check=True)
+        os.rmdir(folder)
+        subprocess.run(["cp", "-al", self.warm_cache(size), folder], check=True)
+        if fresh:
+            shutil.rmtree(os.path.join(folder, "street", "pictures"), ignore_errors=True)
         return folder
 
     def env(self, cache, sound):
