@@ -82,14 +82,14 @@ def cpu_seconds(pid):
     return total / 1e9
 
 
-def run_one(spec):
-    """Runs spec["cmd"] with spec["env"] added. Kinds: "run" (to its end: its output and peak
+def run_one(job):
+    """Runs job["cmd"] with job["env"] added. Kinds: "run" (to its end: its output and peak
     resident memory in KB, from its own rusage), "start" (milliseconds from launch to its
-    "first frame presented" line), "idle" (% of a core over spec["span"] s after spec["settle"])."""
+    "first frame presented" line), "idle" (% of a core over job["span"] s after job["settle"])."""
     env = dict(os.environ)
-    env.update(spec.get("env", {}))
-    kind = spec.get("kind", "run")
-    cmd = spec["cmd"]
+    env.update(job.get("env", {}))
+    kind = job.get("kind", "run")
+    cmd = job["cmd"]
     if kind == "start":
         start = time.monotonic()
         p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
@@ -104,17 +104,17 @@ def run_one(spec):
             raise RuntimeError("no first frame from " + " ".join(cmd))
         return {"ms": elapsed}
     if kind == "idle":
-        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=spec.get("cwd"))
-        time.sleep(spec["settle"])
+        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=job.get("cwd"))
+        time.sleep(job["settle"])
         c0, t0 = cpu_seconds(p.pid), time.monotonic()
-        time.sleep(spec["span"])
+        time.sleep(job["span"])
         c1, t1 = cpu_seconds(p.pid), time.monotonic()
         p.kill()
         p.wait()
         return {"percent": 100.0 * (c1 - c0) / (t1 - t0)}
     t0 = time.monotonic()
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
-                         cwd=spec.get("cwd"))
+                         cwd=job.get("cwd"))
     out = p.stdout.read()
     _, status, usage = os.wait4(p.pid, 0)
     return {"rc": os.waitstatus_to_exitcode(status), "kb": usage.ru_maxrss, "out": out,
@@ -124,10 +124,10 @@ def run_one(spec):
 _launch_lock = threading.Lock()
 
 
-def run_in_own_display(spec):
+def run_in_own_display(job):
     """run_one in a child under `xvfb-run -a`. Launches are spaced out: two xvfb-run started at
     the same moment can pick the same free display number."""
-    cmd = ["xvfb-run", "-a", "-s", SCREEN, sys.executable, os.path.abspath(__file__), "--run-one", json.dumps(spec)]
+    cmd = ["xvfb-run", "-a", "-s", SCREEN, sys.executable, os.path.abspath(__file__), "--run-one", json.dumps(job)]
     for attempt in range(3):
         with _launch_lock:
             p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -137,8 +137,8 @@ def run_in_own_display(spec):
             if line.startswith("{"):
                 return json.loads(line)
         if "already active" not in err and "Xvfb failed" not in err:
-            raise RuntimeError("%s failed:\n%s" % (" ".join(spec["cmd"]), err[-2000:]))
-    raise RuntimeError("no Xvfb could be started for " + " ".join(spec["cmd"]))
+            raise RuntimeError("%s failed:\n%s" % (" ".join(job["cmd"]), err[-2000:]))
+    raise RuntimeError("no Xvfb could be started for " + " ".join(job["cmd"]))
 
 
 # --- what a window's run printed ---
@@ -270,8 +270,8 @@ class Measurement:
         if strace:
             inject = ["-e", "inject=fsync,fdatasync:delay_exit=%d" % FSYNC_DELAY_US] if strace == "delay" else []
             cmd = ["strace", "-f", "-qq", "--seccomp-bpf", "-e", "trace=fsync,fdatasync"] + inject + ["-o", log] + cmd
-        spec = {"kind": "run", "cmd": cmd, "env": self.env(self.cache_for(size, fresh), sound), "cwd": work}
-        result = run_in_own_display(spec) if self.own_display else run_one(spec)
+        job = {"kind": "run", "cmd": cmd, "env": self.env(self.cache_for(size, fresh), sound), "cwd": work}
+        result = run_in_own_display(job) if self.own_display else run_one(job)
         if result["rc"] != 0:
             raise RuntimeError("%s exited with %d:\n%s" % (" ".join(cmd), result["rc"], result["out"][-3000:]))
         if strace:
@@ -287,14 +287,14 @@ class Measurement:
             cmd = self.game(size, "--store", self.store(DOORS_OPEN), "--script", script)
         else:
             cmd = self.game(size, "--store", self.store([]))
-        spec = {"kind": "idle", "cmd": cmd, "env": self.env(self.cache_for(size, False), False),
+        job = {"kind": "idle", "cmd": cmd, "env": self.env(self.cache_for(size, False), False),
                 "settle": 6.0 if view else 3.0, "span": 10.0}
-        return (run_in_own_display(spec) if self.own_display else run_one(spec))["percent"]
+        return (run_in_own_display(job) if self.own_display else run_one(job))["percent"]
 
     def floor_idle(self, size):
-        spec = {"kind": "idle", "cmd": [self.floor, TITLE_PICTURE, "--window-height", str(size)], "settle": 2.0,
+        job = {"kind": "idle", "cmd": [self.floor, TITLE_PICTURE, "--window-height", str(size)], "settle": 2.0,
                 "span": 10.0}
-        return (run_in_own_display(spec) if self.own_display else run_one(spec))["percent"]
+        return (run_in_own_display(job) if self.own_display else run_one(job))["percent"]
 
     def starts(self, size):
         """Interleaved rounds, one process at a time: the floor, the game warm, fresh, and warm with

@@ -68,6 +68,13 @@ pid_t StartGame(const std::string& script, const std::string& store, const std::
   _exit(127);
 }
 
+// Waits (a minute at most) until the running game's trace shows `line`.
+void WaitForTraceLine(const std::string& trace, const std::string& line) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ReadFile(trace).find(line) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 // The game's exit code, or -1 when it did not exit by itself.
 int Finish(pid_t pid) {
   int status = 0;
@@ -210,9 +217,7 @@ TEST(ProgressStore, ASaveSurvivesKillingTheGameRightAfterIt) {
   ASSERT_GE(pid, 0);
   // The trace shows a line just before running it: once "wait" is shown, the tap and its
   // save have returned. The wait is long enough (in frames) that the game is still busy.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ReadFile(out).find("> wait 86400") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitForTraceLine(out, "> wait 86400");
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -237,9 +242,7 @@ TEST(ProgressStore, GoingToTheBackgroundWritesTheSavesThroughToTheFile) {
     std::string out = dir.File("trace.txt");
     pid_t pid = StartGame(script, store, out);
     ASSERT_GE(pid, 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ReadFile(out).find("> wait 86400") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitForTraceLine(out, "> wait 86400");
     std::string alone = dir.File("alone.sqlite3");
     std::filesystem::copy_file(store, alone);
     kill(pid, SIGKILL);

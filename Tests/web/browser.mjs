@@ -9,6 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize, dirname, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..'));
@@ -88,6 +89,26 @@ export function launchPersistent(userDataDir, contextOptions) {
 }
 
 // A phone: portrait 540 x 960 CSS pixels, touch, two device pixels to one.
+// The server and the browser a test file's tests share: started before them (unless `skip`
+// says they are skipped) and closed after them. `fake`: the page with the stand-in module.
+export function sharedBrowser({ skip = false, fake = false } = {}) {
+  const shared = { server: null, browser: null };
+  before(async () => {
+    if (skip) return;
+    shared.server = await serve({ fake });
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}
+
+// Plays lines of the script language against the game in the page (window.street.script).
+export const playScript = (page, script, options) =>
+  page.evaluate(([s, o]) => window.street.script(s, o), [script, options]);
+
 export const phone = { viewport: { width: 540, height: 960 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 
 // Opens the page in `context` and waits until the game runs with every picture in; the

@@ -2,11 +2,11 @@
 // one tap away paints with pictures rasterised before, none inside its frame, and the picture
 // budget holds everything near.
 // Skipped until the module is built (build/web/street.wasm, or STREET_MODULE_DIR).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve, launch, open, settled, tapAt, phone, moduleBuilt } from './browser.mjs';
+import { open, settled, tapAt, phone, moduleBuilt, sharedBrowser, playScript } from './browser.mjs';
 
 const skip = !moduleBuilt && 'the game module is not built (tools/street web)';
 const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
@@ -14,26 +14,16 @@ const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look
 // from the bottom left: it leads to view 3.
 const TO_BAKERY = [280, 1065];
 
-let server, browser;
-before(async () => {
-  if (skip) return;
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedBrowser({ skip });
 
-const play = (page, text) => page.evaluate((t) => window.street.script(t), text);
 const aheadDone = (page) =>
   page.waitForFunction(() => window.street.idle && window.street.ahead.done, null, { timeout: 20000, polling: 100 });
 
 test('the view one tap away paints with no picture rasterised in its frame', { skip, timeout: 60000 }, async () => {
-  const context = await browser.newContext(phone);
-  const { page, errors } = await open(context, server.url);
+  const context = await shared.browser.newContext(phone);
+  const { page, errors } = await open(context, shared.server.url);
   // A new game through the opening into the town, then one view in.
-  const into = await play(page, [
+  const into = await playScript(page, [
     'press PushButtonGStartS', 'wait 5.5', 'press PushButtonSOpOne', 'press PushButtonSOpTwo', 'press PushButtonSOpThree',
     'press PushButtonSOpFour', 'press PushButtonSOpFive', 'wait 3', 'press PushButtonSOpSix', 'wait 2',
     'press PushButtonSOpSeven', 'wait 8.6', 'press Move.PushButtonPanFlower', 'expect view 2', '',

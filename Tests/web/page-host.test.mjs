@@ -1,19 +1,11 @@
 // The page's host against the stand-in module (fake-module.js): the input mapping, the back
 // gesture, sleeping, and the store's copy in IndexedDB, in a real chromium.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, open, settled, clientPoint, tapAt, phone } from './browser.mjs';
+import { open, settled, clientPoint, tapAt, phone, sharedBrowser } from './browser.mjs';
 
 const BUTTON_CENTRE = [540, 960];
-let server, browser;
-before(async () => {
-  server = await serve({ fake: true });
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedBrowser({ fake: true });
 
 const game = (page) => page.evaluate(() => globalThis.fakeGame);
 const storedRecords = (page) =>
@@ -44,8 +36,8 @@ const hide = (page) =>
   });
 
 test('the first paint shows the scene, with the settings of the query string and no console error', async () => {
-  const context = await browser.newContext(phone);
-  const { page, errors } = await open(context, server.url, { query: '?set=ads.rewarded.fill=false&set=music=0.5' });
+  const context = await shared.browser.newContext(phone);
+  const { page, errors } = await open(context, shared.server.url, { query: '?set=ads.rewarded.fill=false&set=music=0.5' });
   assert.equal((await game(page)).settings, 'ads.rewarded.fill=false\nmusic=0.5');
   // The button's yellow at its centre's left part, the background beside it: the picture
   // was rasterised and drawn where the list puts it.
@@ -64,9 +56,9 @@ test('the first paint shows the scene, with the settings of the query string and
 });
 
 test("a font that cannot load is said once and the texts fall back to the system's face", async () => {
-  const context = await browser.newContext(phone);
+  const context = await shared.browser.newContext(phone);
   await context.route('**/street-font.woff2', (route) => route.abort());
-  const { page, errors } = await open(context, server.url);
+  const { page, errors } = await open(context, shared.server.url);
   const ours = errors.filter((e) => /^the game's font font\/street-font\.woff2 could not be loaded .*: texts use the system's Noto Sans CJK JP$/.test(e));
   assert.equal(ours.length, 1, errors.join('\n'));
   assert.deepEqual(await page.evaluate(() => [window.street.state, window.street.font]), ['running', 'system']);
@@ -81,8 +73,8 @@ test('pointer and touch positions reach the game in logical units, origin bottom
     { name: 'tall window, mouse', options: { viewport: { width: 500, height: 1200 } }, letterbox: [250, 60] },
   ];
   for (const c of cases) {
-    const context = await browser.newContext(c.options);
-    const { page } = await open(context, server.url);
+    const context = await shared.browser.newContext(c.options);
+    const { page } = await open(context, shared.server.url);
     const points = [[100, 200], [1000, 1800], BUTTON_CENTRE];
     for (const [x, y] of points) {
       const at = await clientPoint(page, x, y);
@@ -105,10 +97,10 @@ test('pointer and touch positions reach the game in logical units, origin bottom
 });
 
 test('back: the gesture and Escape close what is open, and with nothing open leave the page', async () => {
-  const context = await browser.newContext(phone);
+  const context = await shared.browser.newContext(phone);
   const page = await context.newPage();
-  await page.goto(server.url + 'street.css'); // something before the game in the tab's history
-  await page.goto(server.url);
+  await page.goto(shared.server.url + 'street.css'); // something before the game in the tab's history
+  await page.goto(shared.server.url);
   await settled(page);
   for (const backOnce of [() => page.goBack(), () => page.keyboard.press('Escape')]) {
     await tapAt(page, ...BUTTON_CENTRE);
@@ -123,11 +115,11 @@ test('back: the gesture and Escape close what is open, and with nothing open lea
 });
 
 test('back with nothing before the game in the tab: the player is told how to leave, and plays on', async () => {
-  const context = await browser.newContext(phone);
+  const context = await shared.browser.newContext(phone);
   const page = await context.newPage();
   // As a tab opened on the game: its blank first entry replaced, nothing before the game.
-  await page.evaluate((url) => location.replace(url), server.url);
-  await page.waitForURL(server.url);
+  await page.evaluate((url) => location.replace(url), shared.server.url);
+  await page.waitForURL(shared.server.url);
   await settled(page);
   assert.equal(await page.evaluate(() => history.length), 2, "the game's two entries only");
   const notice = () => page.evaluate(() => (document.getElementById('notice').hidden ? '' : window.street.message));
@@ -148,13 +140,13 @@ test('back with nothing before the game in the tab: the player is told how to le
 });
 
 test('the idle page makes no frames; after a tap it runs while something moves, then sleeps until the next step', async () => {
-  const context = await browser.newContext(phone);
+  const context = await shared.browser.newContext(phone);
   await context.addInitScript(() => {
     window.frameRequests = 0;
     const request = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (f) => (window.frameRequests++, request(f));
   });
-  const { page } = await open(context, server.url);
+  const { page } = await open(context, shared.server.url);
   const before = await page.evaluate(() => [window.frameRequests, window.street.paints]);
   await page.waitForTimeout(2000);
   assert.deepEqual(await page.evaluate(() => [window.frameRequests, window.street.paints]), before, 'idle title');
@@ -171,8 +163,8 @@ test('the idle page makes no frames; after a tap it runs while something moves, 
 });
 
 test('the progress is copied to IndexedDB: a reload and a hidden page keep it, a fresh profile starts empty', async () => {
-  const context = await browser.newContext(phone);
-  let { page } = await open(context, server.url);
+  const context = await shared.browser.newContext(phone);
+  let { page } = await open(context, shared.server.url);
   await tapAt(page, ...BUTTON_CENTRE);
   await tapAt(page, ...BUTTON_CENTRE);
   await page.evaluate(() => window.street.flush());
@@ -186,8 +178,8 @@ test('the progress is copied to IndexedDB: a reload and a hidden page keep it, a
   assert.deepEqual((await game(page)).pauses, [1], 'hidden: paused');
   assert.equal((await storedRecords(page)).progress, '{"taps":3}');
 
-  const fresh = await browser.newContext(phone);
-  ({ page } = await open(fresh, server.url));
+  const fresh = await shared.browser.newContext(phone);
+  ({ page } = await open(fresh, shared.server.url));
   assert.equal((await game(page)).taps, 0);
   assert.deepEqual(await storedRecords(page), {});
   await fresh.close();
@@ -200,8 +192,8 @@ test('a damaged copy is set aside with a message and the game starts empty', asy
     { name: 'not a copy of a file at all', record: 'junk', kept: 'junk' },
   ];
   for (const c of cases) {
-    const context = await browser.newContext(phone);
-    let { page } = await open(context, server.url);
+    const context = await shared.browser.newContext(phone);
+    let { page } = await open(context, shared.server.url);
     await page.evaluate(
       (record) =>
         new Promise((resolve) => {

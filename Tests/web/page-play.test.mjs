@@ -2,15 +2,15 @@
 // headless runner's script language, a save kept across a browser restart, and the screens of
 // play at 540 x 960 next to the window's off-screen screenshots.
 // Skipped until both the module (build/web) and the native game (build/default) are built.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  serve, launch, launchPersistent, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, storedKeys,
-  storeWith, pageStore, difference, alike, described,
+  launchPersistent, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, storedKeys,
+  storeWith, pageStore, difference, alike, described, sharedBrowser, playScript,
 } from './browser.mjs';
 
 const skip = (!moduleBuilt && 'the game module is not built (tools/street web)') || (!nativeBuilt && 'the game is not built');
@@ -18,24 +18,14 @@ const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look
 const story = readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../scripts/story.script'), 'utf8');
 const TITLE_CONTINUE = [540, 450]; // the title's つづきから, logical units from the bottom left
 
-let server, browser;
-before(async () => {
-  if (skip) return;
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedBrowser({ skip });
 
-const play = (page, script, options) => page.evaluate(([s, o]) => window.street.script(s, o), [script, options]);
 
 test("the story played in the page traces as the native runner's and stores the same keys", { skip, timeout: 120000 }, async () => {
-  const context = await browser.newContext(phone);
-  const { page, errors } = await open(context, server.url);
+  const context = await shared.browser.newContext(phone);
+  const { page, errors } = await open(context, shared.server.url);
   // The native runner's default pacing (frames), as `street --headless --script story.script`.
-  const shown = await play(page, story, { pace: 'frames' });
+  const shown = await playScript(page, story, { pace: 'frames' });
   assert.equal(shown.error, '');
   const native = runNative(story);
   // What must differ: the page takes no screenshots and says so under each screenshot line,
@@ -61,20 +51,20 @@ test('a browser restart keeps the save: the title continues to it', { skip, time
     // New game, the opening, and the ball in hand: the first steps of the story.
     const toBall = story.slice(0, story.indexOf('# step pump'));
     let context = await launchPersistent(profile, phone);
-    let { page, errors } = await open(context, server.url);
-    assert.equal((await play(page, toBall)).error, '');
+    let { page, errors } = await open(context, shared.server.url);
+    assert.equal((await playScript(page, toBall)).error, '');
     // The copy goes to IndexedDB by itself once the save is made; the browser is then closed
     // as a player would close it, with no flush asked for.
     await page.waitForFunction(() => window.street.copies > 0, null, { polling: 100 });
     await context.close();
 
     context = await launchPersistent(profile, phone);
-    ({ page, errors } = await open(context, server.url));
+    ({ page, errors } = await open(context, shared.server.url));
     const progress = 'expect stored doesHaveBall true\nexpect stored doesHaveConSta true';
-    assert.equal((await play(page, `expect shown TitleContinue\n${progress}`)).error, '');
+    assert.equal((await playScript(page, `expect shown TitleContinue\n${progress}`)).error, '');
     await tapAt(page, ...TITLE_CONTINUE);
     await page.waitForFunction(() => window.street.script('expect view 1\nexpect shown BallI\nexpect hidden Title').passed, null, { timeout: 20000, polling: 100 });
-    assert.equal((await play(page, progress)).error, '');
+    assert.equal((await playScript(page, progress)).error, '');
     assert.deepEqual(errors, []);
     await context.close();
   } finally {
@@ -120,12 +110,12 @@ test("the screens of play at 540 x 960 look like the window's", { skip, timeout:
     const reference = runNative(`${reach}screenshot shot.png`, { store, sets }).shots['shot.png'];
     // A profile of its own for each screen: its page has saved nothing yet that it could copy
     // over the saved game put in before the reload.
-    const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
-    const { page, errors } = await open(context, server.url, { query: `?${sets.map((x) => `set=${x}`).join('&')}` });
+    const context = await shared.browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
+    const { page, errors } = await open(context, shared.server.url, { query: `?${sets.map((x) => `set=${x}`).join('&')}` });
     await pageStore(page, store);
     await page.reload();
     await settled(page);
-    assert.equal((await play(page, reach)).error, '', name);
+    assert.equal((await playScript(page, reach)).error, '', name);
     await settled(page);
     const shot = await page.screenshot();
     if (shots) {

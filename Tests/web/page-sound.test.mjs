@@ -4,30 +4,20 @@
 // decode is named once, the music slider reaches the music gain and a hidden page suspends the
 // audio.
 // Skipped until both the module (build/web) and the native game (build/default) are built.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serve, launch, open, clientPoint, tapAt, phone, moduleBuilt, nativeBuilt, runNative } from './browser.mjs';
+import { open, clientPoint, tapAt, phone, moduleBuilt, nativeBuilt, runNative, sharedBrowser, playScript } from './browser.mjs';
 
 const skip = (!moduleBuilt && 'the game module is not built (tools/street web)') || (!nativeBuilt && 'the game is not built');
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const CONTINUE = 'press Item.LoadConSta\nwait 4.1\n';
 
-let server, browser;
-before(async () => {
-  if (skip) return;
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedBrowser({ skip });
 
-const play = (page, script) => page.evaluate((s) => window.street.script(s), script);
 const until = (page, check, arg) => page.waitForFunction(check, arg, { timeout: 20000, polling: 100 });
 
 // What the native game asks of the sound for `script`, as --sound-log lines.
@@ -47,8 +37,8 @@ const MENU_BUTTON = { x: 960, y: 1645 };
 const MUSIC_KNOB = { x: 837, y: 1075 };
 
 test("the title's music loops over its clip's stretch; a tap on the menu button starts its clip once", { skip, timeout: 60000 }, async () => {
-  const context = await browser.newContext(phone);
-  const { page, errors } = await open(context, server.url);
+  const context = await shared.browser.newContext(phone);
+  const { page, errors } = await open(context, shared.server.url);
   await until(page, () => window.street.sound.started.bgm === 1);
   const music = await page.evaluate(() => {
     const s = window.street.sound, src = s.musicSource;
@@ -62,7 +52,7 @@ test("the title's music loops over its clip's stretch; a tap on the menu button 
 
   const expected = nativeSounds(CONTINUE + 'tap MenuButton\n').filter((l) => l.startsWith('play '));
   assert.deepEqual(expected, ['play se10']);
-  assert.equal((await play(page, CONTINUE)).error, '');
+  assert.equal((await playScript(page, CONTINUE)).error, '');
   // Held back as a browser holds sound before the first gesture (this chromium, headless,
   // holds none): the tap lets it go.
   await page.evaluate(() => window.street.sound.ctx.suspend());
@@ -95,8 +85,8 @@ test("the title's music loops over its clip's stretch; a tap on the menu button 
 // encoding's own error: 40-55 dB below the music and soft clips, 12-16 dB below the brightest
 // clicks (what the encoder's model of hearing lets go); another clip or silence is near 0 dB.
 test('every clip decodes in the page to its WAV: as long, and sample-aligned', { skip, timeout: 60000 }, async () => {
-  const context = await browser.newContext(phone);
-  const { page, errors } = await open(context, server.url);
+  const context = await shared.browser.newContext(phone);
+  const { page, errors } = await open(context, shared.server.url);
   const clips = await page.evaluate(async () => {
     const s = window.street.sound, out = {};
     for (const [name, file] of Object.entries(s.clips)) {
@@ -155,9 +145,9 @@ test('every clip decodes in the page to its WAV: as long, and sample-aligned', {
 });
 
 test('the music slider sets the music gain; a hidden page suspends the audio, a shown one resumes it', { skip, timeout: 60000 }, async () => {
-  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
-  const { page, errors } = await open(context, server.url);
-  assert.equal((await play(page, CONTINUE + 'tap MenuButton\ntap MenuSoundButton\n')).error, '');
+  const context = await shared.browser.newContext({ viewport: { width: 540, height: 960 } });
+  const { page, errors } = await open(context, shared.server.url);
+  assert.equal((await playScript(page, CONTINUE + 'tap MenuButton\ntap MenuSoundButton\n')).error, '');
   // Halfway is -40 dB.
   const from = await clientPoint(page, MUSIC_KNOB.x, MUSIC_KNOB.y);
   const to = await clientPoint(page, MUSIC_KNOB.x - 594 / 2, MUSIC_KNOB.y);
