@@ -1,27 +1,78 @@
 /* The floor any SDL2 game stands on here: opens the same portrait window, shows one full-screen
    picture (rasterised from SVG like the game's) and redraws only when an event asks for it.
    usage: sdl_floor PICTURE.svg [--window-height POINTS] [--quit-after SECONDS] [--report-first-frame]
-   (960 points high by default, 9:16 like the game's window) */
+                    [--report-view-changes N]
+   (960 points high by default, 9:16 like the game's window). --report-view-changes N times, after
+   the first frame, N view changes as the bare floor makes them: the picture's pixels made into a
+   new texture, drawn over a cleared screen and presented; and N redraws of the same texture. */
 #include <SDL.h>
 #include <SDL_image.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+static double Ms(Uint64 from) {
+  return (double)(SDL_GetPerformanceCounter() - from) * 1000.0 / (double)SDL_GetPerformanceFrequency();
+}
+
+static int ByValue(const void *a, const void *b) {
+  double x = *(const double *)a, y = *(const double *)b;
+  return x < y ? -1 : x > y;
+}
+
+static void PrintTimes(const char *what, double *ms, int n) {
+  qsort(ms, (size_t)n, sizeof *ms, ByValue);
+  printf("%s: median %.2f ms, longest %.2f ms over %d\n", what, ms[n / 2], ms[n - 1], n);
+}
+
+/* What one frame of a view change costs the bare floor at this size, and one redraw. */
+static void ReportViewChanges(SDL_Renderer *r, SDL_Surface *s, SDL_Texture **t, int n) {
+  double *ms = malloc(sizeof *ms * (size_t)n);
+  if (!ms) return;
+  SDL_RenderClear(r);
+  SDL_RenderCopy(r, *t, NULL, NULL);
+  SDL_RenderPresent(r);
+  for (int i = 0; i < n; ++i) {
+    Uint64 from = SDL_GetPerformanceCounter();
+    SDL_Texture *next = SDL_CreateTextureFromSurface(r, s);
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, next, NULL, NULL);
+    SDL_RenderPresent(r);
+    ms[i] = Ms(from);
+    SDL_DestroyTexture(*t);
+    *t = next;
+    SDL_Delay(20);
+  }
+  PrintTimes("view change", ms, n);
+  for (int i = 0; i < n; ++i) {
+    Uint64 from = SDL_GetPerformanceCounter();
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, *t, NULL, NULL);
+    SDL_RenderPresent(r);
+    ms[i] = Ms(from);
+    SDL_Delay(20);
+  }
+  PrintTimes("redraw", ms, n);
+  fflush(stdout);
+  free(ms);
+}
+
 int main(int argc, char **argv) {
   const char *picture = argc > 1 ? argv[1] : NULL;
   double quitAfter = 0;
-  int report = 0, height = 960;
+  int report = 0, height = 960, viewChanges = 0;
   for (int i = 2; i < argc; ++i) {
     if (!strcmp(argv[i], "--quit-after") && i + 1 < argc) quitAfter = atof(argv[++i]);
     else if (!strcmp(argv[i], "--window-height") && i + 1 < argc) height = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--report-first-frame")) report = 1;
+    else if (!strcmp(argv[i], "--report-view-changes") && i + 1 < argc) viewChanges = atoi(argv[++i]);
   }
   if (!picture || height <= 0) {
     fprintf(stderr, "usage: sdl_floor PICTURE.svg [--window-height POINTS] [--quit-after S] [--report-first-frame]\n");
     return 2;
   }
   Uint64 start = SDL_GetTicks64();
+  int dirty = 1, running = 1, first = 1;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) { fprintf(stderr, "sdl_floor: %s\n", SDL_GetError()); return 1; }
   SDL_Window *w = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, height * 9 / 16, height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -34,8 +85,11 @@ int main(int argc, char **argv) {
   if (rw) SDL_RWclose(rw);
   if (!s) { fprintf(stderr, "sdl_floor: cannot load %s\n", picture); return 1; }
   SDL_Texture *t = SDL_CreateTextureFromSurface(r, s);
+  if (viewChanges > 0) {
+    ReportViewChanges(r, s, &t, viewChanges);
+    running = 0;
+  }
   SDL_FreeSurface(s);
-  int dirty = 1, running = 1, first = 1;
   while (running) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 16)) {

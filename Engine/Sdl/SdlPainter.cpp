@@ -184,19 +184,76 @@ SdlPainter::Ahead SdlPainter::PrepareAhead(const Scene& scene) {
   return Ahead::Done;
 }
 
+namespace {
+// The smallest rectangle holding every pixel of `s` that is not fully transparent; the whole
+// surface for a format without alpha bytes of its own.
+SDL_Rect VisiblePart(const SDL_Surface* s) {
+  const SDL_Rect whole{0, 0, s->w, s->h};
+  if (s->format->format != SDL_PIXELFORMAT_RGBA32) return whole;
+  const auto* pixels = static_cast<const unsigned char*>(s->pixels);
+  auto visible = [&](int x, int y) { return pixels[static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * 4 + 3] != 0; };
+  auto rowVisible = [&](int y) {
+    for (int x = 0; x < s->w; ++x)
+      if (visible(x, y)) return true;
+    return false;
+  };
+  int top = 0, bottom = s->h;
+  while (top < bottom && !rowVisible(top)) ++top;
+  if (top == bottom) return {0, 0, 1, 1};  // nothing to see: one transparent pixel stands in
+  while (!rowVisible(bottom - 1)) --bottom;
+  int left = s->w, right = 0;
+  for (int y = top; y < bottom; ++y) {
+    int x = 0;
+    while (x < left && !visible(x, y)) ++x;
+    left = std::min(left, x);
+    x = s->w;
+    while (x > right && !visible(x - 1, y)) --x;
+    right = std::max(right, x);
+  }
+  return {left, top, right - left, bottom - top};
+}
+}  // namespace
+
+SDL_Rect SdlPainter::PartOf(const SDL_Rect& dst, const SDL_Rect& part, int pw, int ph) {
+  if (part.w == 0 || (part.w == pw && part.h == ph)) return dst;
+  auto at = [](int origin, int size, int whole, int p) {
+    return origin + static_cast<int>(std::lround(static_cast<double>(p) * size / whole));
+  };
+  const int x0 = at(dst.x, dst.w, pw, part.x), x1 = at(dst.x, dst.w, pw, part.x + part.w);
+  const int y0 = at(dst.y, dst.h, ph, part.y), y1 = at(dst.y, dst.h, ph, part.y + part.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 SDL_Texture* SdlPainter::Upload(const std::string& key, SDL_Surface* s) {
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  // Most layers are a small thing on a transparent screen: only the part with pixels becomes a
+  // texture, which a frame then blends and memory keeps.
+  const SDL_Rect part = VisiblePart(s);
+  SDL_Texture* t = nullptr;
+  if (part.w == s->w && part.h == s->h) {
+    t = SDL_CreateTextureFromSurface(renderer_, s);
+  } else if (SDL_Surface* inner = SDL_CreateRGBSurfaceWithFormatFrom(
+                 static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(part.y) * s->pitch + static_cast<size_t>(part.x) * 4,
+                 part.w, part.h, 32, s->pitch, SDL_PIXELFORMAT_RGBA32)) {
+    t = SDL_CreateTextureFromSurface(renderer_, inner);
+    SDL_FreeSurface(inner);
+  }
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  size_t bytes = static_cast<size_t>(s->w) * s->h * 4;
+  size_t bytes = static_cast<size_t>(part.w) * part.h * 4;
   SDL_FreeSurface(s);
   heapToGiveBack_ = true;
-  if (t) Remember(key, t, bytes);
+  if (t) {
+    Remember(key, t, bytes);
+    cache_[key].part = part;
+  }
   return t;
 }
 
-SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, int w, int h) {
+SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, int w, int h, SDL_Rect* part) {
   std::string key = PictureKey(file, w, h);
-  if (SDL_Texture* t = Recall(key)) return t;
+  if (SDL_Texture* t = Recall(key)) {
+    if (part) *part = cache_[key].part;
+    return t;
+  }
   if (reported_.count(key)) return nullptr;
   std::string path = scene.folder + "/" + file;
   SDL_Surface* s = nullptr;
@@ -211,7 +268,9 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
     ReportUndrawable(key, path, why.empty() ? IMG_GetError() : why);
     return nullptr;
   }
-  return Upload(key, s);
+  SDL_Texture* t = Upload(key, s);
+  if (t && part) *part = cache_[key].part;
+  return t;
 }
 
 void SdlPainter::ReportUndrawable(const std::string& key, const std::string& path, const std::string& why) {
@@ -346,6 +405,7 @@ void SdlPainter::Draw(const Scene& scene) {
   MakeMissing(scene, items);
 
   using Kind = DrawItem::Kind;
+  size_t coveredPixels = 0;
   for (const DrawItem& item : items) {
     SDL_Rect dst = ToPixels(item.rect);
     switch (item.kind) {
@@ -375,12 +435,14 @@ void SdlPainter::Draw(const Scene& scene) {
       case Kind::Picture: {
         int pw, ph;
         PictureSize(item.rect, &pw, &ph);
-        if (SDL_Texture* t = Picture(scene, item.picture, pw, ph)) {
+        SDL_Rect part{};
+        if (SDL_Texture* t = Picture(scene, item.picture, pw, ph, &part)) {
           const Color& c = item.color;
           SDL_SetTextureColorMod(t, c.r, c.g, c.b);
           SDL_SetTextureAlphaMod(t, c.a);
           // An opaque picture at full opacity is copied, not blended: far cheaper in software.
           SDL_SetTextureBlendMode(t, item.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+          dst = PartOf(dst, part, pw, ph);
           SDL_RenderCopy(renderer_, t, nullptr, &dst);
         }
         break;
@@ -400,7 +462,12 @@ void SdlPainter::Draw(const Scene& scene) {
         break;
       }
     }
+    if (item.kind != Kind::PushClip && item.kind != Kind::PopClip) {
+      SDL_Rect shown{};
+      if (SDL_IntersectRect(&dst, &clips.back(), &shown)) coveredPixels += static_cast<size_t>(shown.w) * shown.h;
+    }
   }
+  screensDrawn_ = static_cast<double>(coveredPixels) / std::max(1.0, static_cast<double>(screen.w) * screen.h);
   Trim();
 }
 
@@ -429,6 +496,19 @@ bool SdlOffscreen::SavePng(const Scene& scene, const std::string& file, std::str
     return false;
   }
   return true;
+}
+
+std::vector<unsigned char> SdlOffscreen::DrawRgba(const Scene& scene) {
+  std::vector<unsigned char> rgba;
+  if (!painter_) return rgba;
+  painter_->Draw(scene);
+  SDL_RenderPresent(renderer_);
+  const size_t row = static_cast<size_t>(surface_->w) * 4;
+  rgba.resize(row * surface_->h);
+  for (int y = 0; y < surface_->h; ++y)
+    std::copy_n(static_cast<const unsigned char*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch, row,
+                rgba.data() + row * y);
+  return rgba;
 }
 
 SdlScreenshotter::SdlScreenshotter(FontFile font, int width, int height)

@@ -45,6 +45,9 @@ class SdlPainter {
   enum class Ahead { Done, Working, Waiting };
   Ahead PrepareAhead(const Scene& scene);
   RasterStore& Rasters() { return rasters_; }
+  // How many screens' worth of pixels the last frame drew (each item's rectangle within its
+  // clip): what a software renderer's frame time follows.
+  double ScreensDrawn() const { return screensDrawn_; }
   void SetOutputScale(float pixelsPerWindowPoint) { pointScale_ = pixelsPerWindowPoint; }
   // The scene's vector pictures as rasterised at `scale` pixels per logical unit, nearest to what
   // `shown` draws first (PicturesAhead), each file and pixel size once.
@@ -56,10 +59,14 @@ class SdlPainter {
     size_t bytes = 0;
     std::list<std::string>::iterator lru;
     unsigned long frame = 0;  // the last frame that drew it
+    SDL_Rect part{};          // a picture's: the part of its pixels the texture holds
   };
   void Layout(int w, int h);
   SDL_Rect ToPixels(const Rect& r) const;
-  SDL_Texture* Picture(const Scene& scene, const std::string& file, int w, int h);
+  // A picture's texture at w x h pixels, and in `part` the part of those pixels it holds.
+  SDL_Texture* Picture(const Scene& scene, const std::string& file, int w, int h, SDL_Rect* part = nullptr);
+  // Where `part` of a picture of pw x ph pixels drawn over `dst` lies.
+  static SDL_Rect PartOf(const SDL_Rect& dst, const SDL_Rect& part, int pw, int ph);
   static std::string PictureKey(const std::string& file, int w, int h) {
     return "p:" + file + "@" + std::to_string(w) + "x" + std::to_string(h);
   }
@@ -96,6 +103,7 @@ class SdlPainter {
   std::list<std::string> lru_;  // most recent first
   size_t leastBudget_, budget_;
   unsigned long frame_ = 0;  // frames drawn
+  double screensDrawn_ = 0;
   struct NearPicture {
     std::string key, file;
     int w = 0, h = 0;
@@ -135,6 +143,8 @@ class SdlOffscreen {
   SdlPainter* Painter() { return painter_.get(); }
   // Draws the scene and saves the surface as a PNG.
   bool SavePng(const Scene& scene, const std::string& file, std::string* error);
+  // Draws the scene and returns its pixels, RGBA row by row from the top (empty without a painter).
+  std::vector<unsigned char> DrawRgba(const Scene& scene);
 
  private:
   SDL_Surface* surface_ = nullptr;

@@ -273,9 +273,9 @@ bool SdlWindow::Pump(double seconds) {
       if (framesRun_ > 1 && ms > 16) {
         ++framesOver16_;
         if (opt_.reportFrames)
-          std::printf("slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it, %lu read back\n", ms,
-                      rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
-                      painter_->Rasters().Reads() - readsBefore);
+          std::printf("slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it, %lu read back, %.1f screens drawn\n",
+                      ms, rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
+                      painter_->Rasters().Reads() - readsBefore, painter_->ScreensDrawn());
       }
     }
     if (scriptedInput_ || input) {
