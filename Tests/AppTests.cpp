@@ -157,5 +157,5 @@ TEST(App, ListBindingsNamesTheHandlersNoControlOfTheSceneCalls) {
       if (!info.IsStep(m) && !bound.count(name + "." + m)) expected.insert(name + "." + m);
   }
   EXPECT_TRUE(expected.count("Item.HyaGet")) << "a lock calls it, no control does";
-  EXPECT_EQ(BoundNowhere(r.output), expected) << r.output;
+  EXPECT_EQ(BoundNowhere(r.output), expected);
 }
