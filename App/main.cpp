@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Behaviours.h"
+#include "BindingList.h"
 #include "Item.h"
 #include "LayoutCheck.h"
 #include "Log.h"
@@ -41,6 +42,12 @@ const char* kUsage =
     "       street --check-scene [--scene FILE]\n"
     "              check the scene file and the layout of its screens, report problems and exit\n"
     "              (non-zero when the scene cannot be loaded or a layout warning is reported)\n"
+    "       street --list-bindings [--scene FILE]\n"
+    "              list every handler and delayed step of every behaviour class, one line per\n"
+    "              control bound to it (Move.PushButtonFront  Street.scene:136 FrontDown: the\n"
+    "              control FrontDown declared at that line calls it; files are relative to the\n"
+    "              scene's folder), \"(delayed step)\" or \"(bound nowhere)\" for a method no\n"
+    "              control calls, then after \"# bound nowhere\" the handlers no control calls\n"
     "       street --bake-pictures DIR [--window-height POINTS]\n"
     "              rasterise every picture of the scene for a window of that height (1920 by\n"
     "              default) into DIR, the read-only folder a build ships beside the executable\n"
@@ -52,7 +59,8 @@ const char* kUsage =
 const char* kFontFamily = "Noto Sans CJK JP";
 
 struct Options {
-  bool headless = false, checkScene = false, reportFirstFrame = false, reportFrames = false, reportTurns = false;
+  bool headless = false, checkScene = false, listBindings = false;
+  bool reportFirstFrame = false, reportFrames = false, reportTurns = false;
   bool paceWindow = false;
   std::string script, store, screenshots, settings, scene, soundLog, bake;
   std::vector<std::string> sets;  // KEY=VALUE settings given on the command line
@@ -71,6 +79,7 @@ bool Parse(int argc, char** argv, Options* o) {
     std::string num;
     if (a == "--headless") o->headless = true;
     else if (a == "--check-scene") o->checkScene = true;
+    else if (a == "--list-bindings") o->listBindings = true;
     else if (a == "--report-first-frame") o->reportFirstFrame = true;
     else if (a == "--report-frames") o->reportFrames = true;
     else if (a == "--report-turns") o->reportTurns = true;
@@ -135,6 +144,16 @@ std::vector<std::string> CheckScreensOfPlay(const eng::ClassRegistry& registry, 
   return out;
 }
 
+// Loads the scene; when it cannot be loaded, prints why and that `whatFails` (what cannot be
+// done then) to stderr.
+bool LoadScene(eng::Runtime& rt, const std::string& scenePath, const char* whatFails) {
+  eng::LoadReport report;
+  if (rt.Load(scenePath, &report)) return true;
+  for (const auto& e : report.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+  std::fprintf(stderr, "%s: the scene cannot be loaded; %s\n", scenePath.c_str(), whatFails);
+  return false;
+}
+
 bool WriteSoundLog(eng::RecordingAudio& audio, const std::string& file) {
   std::ofstream out(file);
   for (const eng::AudioCommand& c : audio.TakeCommands()) out << eng::DescribeAudioCommand(c) << '\n';
@@ -192,16 +211,20 @@ int main(int argc, char** argv) {
     return warnings.empty() ? 0 : 1;
   }
 
+  if (opt.listBindings) {
+    eng::RecordingAudio audio;
+    auto store = eng::ProgressStore::InMemory();
+    eng::Runtime rt(registry, *store, audio);
+    if (!LoadScene(rt, scenePath, "its bindings cannot be listed")) return 1;
+    eng::WriteBindings(eng::CollectBindings(registry, rt.GetScene()), rt.GetScene(), std::cout);
+    return 0;
+  }
+
   if (!opt.bake.empty()) {
     eng::RecordingAudio audio;
     auto store = eng::ProgressStore::InMemory();
     eng::Runtime rt(registry, *store, audio);
-    eng::LoadReport report;
-    if (!rt.Load(scenePath, &report)) {
-      for (const auto& e : report.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
-      std::fprintf(stderr, "%s: the scene cannot be loaded; no pictures baked\n", scenePath.c_str());
-      return 1;
-    }
+    if (!LoadScene(rt, scenePath, "no pictures baked")) return 1;
     // A window of that height shows the screen at this many pixels per logical unit.
     const float scale = (opt.windowHeight > 0 ? opt.windowHeight : 1920) / eng::kScreenHeight;
     std::vector<eng::RasterStore::Wanted> list = eng::SdlPainter::RasterList(rt.GetScene(), {}, scale);
@@ -234,12 +257,7 @@ int main(int argc, char** argv) {
 
   eng::Runtime rt(registry, *store, *audio);
   rt.SetConfig(settings);
-  eng::LoadReport report;
-  if (!rt.Load(scenePath, &report)) {
-    for (const auto& e : report.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
-    std::fprintf(stderr, "%s: the scene cannot be loaded; the game does not start\n", scenePath.c_str());
-    return 1;
-  }
+  if (!LoadScene(rt, scenePath, "the game does not start")) return 1;
 
   eng::FontFile font;
   std::string fontError;

@@ -82,3 +82,80 @@ TEST(App, CheckSceneFailsOnALayoutWarning) {
   EXPECT_EQ(r.output.find("(on the title)"), std::string::npos) << "said once, not again for the screen";
   EXPECT_NE(r.output.find("the scene loads, with"), std::string::npos) << r.output;
 }
+
+namespace {
+
+// The number of the first line of a scene file that contains `text`, 0 if none does.
+int LineOf(const std::string& file, const std::string& text) {
+  std::ifstream in(std::string(STREET_SCENE_DIR) + "/" + file);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    if (line.find(text) != std::string::npos) return n;
+  }
+  return 0;
+}
+
+// The lines of the listing after its "# bound nowhere" header.
+std::set<std::string> BoundNowhere(const std::string& listing) {
+  std::istringstream in(listing);
+  std::set<std::string> out;
+  bool inSection = false;
+  for (std::string line; std::getline(in, line);) {
+    if (inSection) out.insert(line);
+    inSection = inSection || line == "# bound nowhere";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(App, ListBindingsGivesTheFileAndLineOfEachControlBoundToAHandler) {
+  Result r = RunStreet("--list-bindings");
+  ASSERT_EQ(r.code, 0) << r.output;
+  struct Case {
+    std::string file, declaration, line;  // where the control is declared, and what the listing says of it
+  };
+  const Case cases[] = {
+      {"Street.scene", "+Arrow(FrontDown, PushButtonFront)", "Move.PushButtonFront  Street.scene:@ FrontDown"},
+      // A name made by a template from an item's stem, and one declared in an included file.
+      {"Street.scene", "+Icon(Ball, ", "Item.PushButtonBallS  Street.scene:@ BallI"},
+      {"views/flower.scene", "+Spot(PushButtonBlock,",
+       "Move.PushButtonBlock  views/flower.scene:@ Spot_PushButtonBlock"},
+  };
+  for (const Case& c : cases) {
+    int n = LineOf(c.file, c.declaration);
+    ASSERT_GT(n, 0) << c.declaration << " is no longer in " << c.file;
+    std::string expected = c.line;
+    expected.replace(expected.find('@'), 1, std::to_string(n));
+    EXPECT_NE(r.output.find("\n" + expected + "\n"), std::string::npos) << expected << "\n" << r.output;
+  }
+  EXPECT_NE(r.output.find("\nItem.SHanaNi  (delayed step)\n"), std::string::npos) << r.output;
+}
+
+TEST(App, ListBindingsNamesTheHandlersNoControlOfTheSceneCalls) {
+  Result r = RunStreet("--list-bindings");
+  ASSERT_EQ(r.code, 0) << r.output;
+  // Every Class.Method the scene's tap=, drag= and ontap= attributes name, as written.
+  eng::SceneDoc doc;
+  eng::LoadReport report;
+  ASSERT_TRUE(eng::ParseScene(SceneFile(), &doc, &report));
+  std::set<std::string> bound;
+  for (const eng::ObjectDecl& decl : doc.objects)
+    for (const auto& [key, value] : decl.attrs) {
+      if (key != "tap" && key != "drag" && key != "ontap") continue;
+      std::istringstream in(value);
+      for (std::string b; std::getline(in, b, ';');) bound.insert(b.substr(0, b.find('@')));
+    }
+  std::set<std::string> expected;
+  for (const auto& [name, info] : GameBehaviours().All()) {
+    std::vector<std::string> methods;
+    for (const auto& m : info.methods) methods.push_back(m.first);
+    for (const auto& m : info.valueMethods) methods.push_back(m.first);
+    for (const auto& m : info.pointerMethods) methods.push_back(m.first);
+    for (const std::string& m : methods)
+      if (!info.IsStep(m) && !bound.count(name + "." + m)) expected.insert(name + "." + m);
+  }
+  EXPECT_TRUE(expected.count("Item.HyaGet")) << "a lock calls it, no control does";
+  EXPECT_EQ(BoundNowhere(r.output), expected);
+}

@@ -28,6 +28,8 @@ const std::vector<std::string>& Item::LoaderOrder() {
 namespace {
 // Placeholder identifiers: the real ones are settings of a release build.
 constexpr const char* kRewardedUnit = "rewarded-unit-placeholder";
+// The step each acting restorer schedules: the fade into play once the scene is rebuilt.
+constexpr const char* kContinueStep = "Con";
 int* CounterD(Item& it) { return &it.d; }
 int* CounterE(Item& it) { return &it.e; }
 }  // namespace
@@ -116,14 +118,26 @@ eng::ClassInfo Item::Describe() {
   std::set<std::string> objects(std::begin(kScreens), std::end(kScreens));
   for (const Restorer& r : Restorers())
     for (const std::string& w : Words(r.writes)) objects.insert(w.substr(1));
-  // The inventory's handlers and steps, each a parsed row run as one method.
+  // The inventory's handlers and steps, each a parsed row run as one method. A row that a row
+  // schedules is a delayed step, and so is the continue's step.
   std::set<std::string> clips = {"se", "se10"};
+  std::set<std::string> steps = {kContinueStep};
+  std::vector<std::pair<std::string, Ops>> rows;
   for (auto& [name, line] : InventoryRows()) {
     Ops ops = ParseOps(line);
     for (const std::string& o : ObjectsOf(ops)) objects.insert(o);
-    for (const StepOp& op : ops)
+    for (const StepOp& op : ops) {
       if (op.kind == StepOp::Sound) clips.insert(op.name);
-    b.Method(name, [ops](Item& it) { it.Run(ops); });
+      if (op.kind == StepOp::Later) steps.insert(op.name);
+    }
+    rows.emplace_back(name, std::move(ops));
+  }
+  for (auto& [name, ops] : rows) {
+    auto run = [ops = std::move(ops)](Item& it) { it.Run(ops); };
+    if (steps.count(name))
+      b.Step(name, run);
+    else
+      b.Method(name, run);
   }
   for (const std::string& o : objects) b.Object(o);
   for (const std::string& c : clips) b.Clip(c);
@@ -144,7 +158,7 @@ eng::ClassInfo Item::Describe() {
 
   b.Method("PushButtonGStartS", &Item::PushButtonGStartS)
       .Method("PushButtonSaku", &Item::PushButtonSaku)
-      .Method("TitB", &Item::TitB)
+      .Step("TitB", &Item::TitB)
       .Method("PushButtonHint", &Item::PushButtonHint)
       .Method("PushButtonAnswer", &Item::PushButtonAnswer)
       .Method("UserChoseToWatchAd", &Item::UserChoseToWatchAd);
@@ -174,7 +188,7 @@ void Item::Restore(const Restorer& r) {
   if (r.counter) *r.counter(*this) = 1;
   if (r.setsFlag) this->*r.flag = true;
   SetShown("WhiteOp", true);
-  CallLater("Con", 1.4);
+  CallLater(kContinueStep, 1.4);
 }
 
 void Item::PushButtonSaku() {

@@ -84,7 +84,7 @@ eng::ClassInfo LampLock::DescribeAs(const LampLockDef& def) {
   if (def.usesItem) b.Other("item", "Item");
   for (int n = 1; n <= def.lamps; ++n) b.Method("PushButtonLamp" + std::to_string(n), [n](T& t) { t.PushButtonLamp(n - 1); });
   for (size_t i = 0; i < def.steps.size(); ++i)
-    if (def.steps[i].first != "win") b.Method(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
+    if (def.steps[i].first != "win") b.Step(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
   b.Validate([](T& t) { return t.Check(); });
   return BuildWithDefinition<T>(b, def);
 }

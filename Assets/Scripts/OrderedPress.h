@@ -91,19 +91,19 @@ eng::ClassInfo OrderedPress::DescribeAs(const OrderedPressDef& def) {
     const PressButtonDef& button = def.buttons[i];
     objects.insert(button.lit);
     b.Method(button.handler, [i](T& t) { t.Press(i); });
-    b.Method(button.flash, [lit = button.lit](T& t) { t.SetShown(lit, false); });
+    b.Step(button.flash, [lit = button.lit](T& t) { t.SetShown(lit, false); });
   }
   for (size_t i = 0; i < def.inert.size(); ++i) {
     const PressButtonDef& button = def.inert[i];
     objects.insert(button.lit);
     b.Method(button.handler, [i](T& t) { t.PressInert(i); });
-    b.Method(button.flash, [lit = button.lit](T& t) { t.SetShown(lit, false); });
+    b.Step(button.flash, [lit = button.lit](T& t) { t.SetShown(lit, false); });
   }
   for (const std::string& o : objects) b.Object(o);
   for (const std::string& c : def.counters)
     b.Int(c, std::function<int&(T&)>([c](T& t) -> int& { return t.Model().Counter(c); }));
   for (size_t i = 0; i < def.steps.size(); ++i)
-    b.Method(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
+    b.Step(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
   return BuildWithDefinition<T>(b, def);
 }
 

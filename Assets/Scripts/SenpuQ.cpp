@@ -21,8 +21,8 @@ eng::ClassInfo DescribeStreamerBox(const char* name, bool live) {
   if (live) {
     b.Clip("se1").Clip("se2").Object("White").Object("Op").Object("FrontOp").Object("Down");
     b.Method("PushButtonSeikai", [](T& t) { t.PushButtonSeikai(); });
-    b.Method("QC", [](T& t) { t.Run(t.qc_); });
-    b.Method("TOp", [](T& t) { t.Run(t.top_); });
+    b.Step("QC", [](T& t) { t.Run(t.qc_); });
+    b.Step("TOp", [](T& t) { t.Run(t.top_); });
   }
   b.Validate([](T& t) { return t.Check(); });
   eng::ClassInfo info = b.Build();

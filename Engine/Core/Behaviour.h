@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,8 @@ struct ClassInfo {
   std::string name;
   std::function<std::unique_ptr<Behaviour>()> create;
   std::map<std::string, std::function<void(Behaviour&)>, std::less<>> methods;
+  // The methods above that are delayed steps: run by CallLater rather than bound to a control.
+  std::set<std::string, std::less<>> steps;
   // Methods that take a pointer event: what a drawing surface calls on drag and tap.
   std::map<std::string, std::function<void(Behaviour&, const struct PointerEvent&)>, std::less<>> pointerMethods;
   // Methods that take a value: what a slider calls as it moves.
@@ -49,6 +52,7 @@ struct ClassInfo {
   std::function<std::string(Behaviour&)> validate;
 
   bool HasMethod(std::string_view m) const { return methods.find(m) != methods.end(); }
+  bool IsStep(std::string_view m) const { return steps.find(m) != steps.end(); }
 };
 
 // Typed helper to fill a ClassInfo from member pointers.
@@ -66,6 +70,12 @@ class ClassBuilder {
   ClassBuilder& Method(std::string name, std::function<void(T&)> f) {
     info_.methods[std::move(name)] = [f = std::move(f)](Behaviour& b) { f(static_cast<T&>(b)); };
     return *this;
+  }
+  // A delayed step: a method that CallLater runs (a member function or a std::function).
+  template <class F>
+  ClassBuilder& Step(std::string name, F step) {
+    info_.steps.insert(name);
+    return Method(std::move(name), std::move(step));
   }
   ClassBuilder& ValueMethod(std::string name, void (T::*m)(float)) {
     info_.valueMethods[std::move(name)] = [m](Behaviour& b, float v) { (static_cast<T&>(b).*m)(v); };
