@@ -169,7 +169,7 @@ std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
   static const Command table[] = {
       {"tap", "NAME", Counted, &S::RunTap, "tap the centre of control NAME through hit testing"},
       {"press", "HANDLER", Counted, &S::RunPress, "tap the top-most on-screen control bound to HANDLER"},
-      {"press-if", "HANDLER", Counted, &S::RunPressIf, "the same, but nothing happens when no such control is on screen"},
+      {"press-if", "HANDLER", Counted, &S::RunPressIf, "as press, but passes when no such control is on screen"},
       {"tap-at", "X Y", Counted, &S::RunTapAt, "tap logical coordinates, origin bottom left (1080 x 1920)"},
       {"drag", "X1 Y1 X2 Y2 STEPS", Usage, &S::RunDrag, "a drag gesture in STEPS pointer events"},
       {"wait", "SECONDS", Counted, &S::RunWait, "advance the game clock, running frames at 60 per second"},
@@ -180,10 +180,10 @@ std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
       {"expect shown", "NAME", Usage, &S::ExpectShown, "NAME is visible in the hierarchy"},
       {"expect hidden", "NAME", Usage, &S::ExpectHidden, "NAME is not visible in the hierarchy"},
       {"expect view", "N", Usage, &S::ExpectView, "the strip of views stands at view N"},
-      {"expect flag", "FIELD VALUE", Usage, &S::ExpectFlag, "a bool field of a behaviour (Item's flags) is true or false"},
-      {"expect int", "FIELD VALUE", Usage, &S::ExpectInt, "an int field (i, d, e) holds the whole number VALUE"},
+      {"expect flag", "FIELD VALUE", Usage, &S::ExpectFlag, "a behaviour's bool field is VALUE, true or false"},
+      {"expect int", "FIELD VALUE", Usage, &S::ExpectInt, "a behaviour's int field is the whole number VALUE"},
       {"expect stored", "KEY true|false|absent", Usage, &S::ExpectStored, "what the progress store holds for KEY"},
-      {"expect text", "NAME \"TEXT\"", Usage, &S::ExpectText, "the text object NAME shows TEXT"},
+      {"expect text", "NAME \"TEXT\"", Usage, &S::ExpectText, "the object NAME shows the text TEXT"},
       {"expect log", "\"TEXT\"", Usage, &S::ExpectLog, "some log line so far contains TEXT"},
   };
   return table;
@@ -237,8 +237,10 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
   }
   const size_t wanted = CountWords(command->arguments);
   if (w.size() != nameWords + wanted) {
-    *error = command->wrongCount == WrongCount::Usage ? UsageOf(*command)
-                                                      : "'" + name + "' takes " + std::to_string(wanted) + " argument(s)";
+    if (command->wrongCount == WrongCount::Usage)
+      *error = UsageOf(*command);
+    else
+      *error = "'" + name + "' takes " + std::to_string(wanted) + " argument(s)";
     return false;
   }
   return (this->*command->run)(Arguments(w).subspan(nameWords), error);
