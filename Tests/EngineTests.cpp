@@ -285,11 +285,7 @@ TEST_F(ProbeScene, ScriptLinesWithImpossibleNumbersAreRefusedNotRun) {
 
 TEST_F(ProbeScene, ScriptLinesWithTheWrongWordsAreRefusedSayingWhatTheCommandTakes) {
   ASSERT_TRUE(Load("Root size=1080,1920\n  P behaviour=Probe field.Target=P\n    Go size=200,200 tap=Probe.Later\n"));
-  struct Case {
-    const char* line;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const std::pair<const char*, const char*> cases[] = {
       {"tap", "'tap' takes 1 argument(s)"},
       {"tap Go Go", "'tap' takes 1 argument(s)"},
       {"pause now", "'pause' takes 0 argument(s)"},
@@ -303,10 +299,9 @@ TEST_F(ProbeScene, ScriptLinesWithTheWrongWordsAreRefusedSayingWhatTheCommandTak
       {"\"expect shown\" Go", "unknown command 'expect shown'"},  // a quoted word is one word
   };
   const double before = rt->Now();
-  for (const Case& c : cases) {
+  for (const auto& [line, expected] : cases) {
     std::string err;
-    EXPECT_FALSE(runner->RunLine(c.line, &err)) << c.line;
-    EXPECT_EQ(err, c.expected) << c.line;
+    EXPECT_EQ(runner->RunLine(line, &err) ? "(ran)" : err, expected) << line;
   }
   EXPECT_EQ(rt->Now(), before);
   EXPECT_EQ(journal, (std::vector<std::string>{"P:start"})) << "no refused line reached the scene";
