@@ -39,6 +39,8 @@ const char* kUsage =
     "              writes what the sound device was asked, one line each (play se1, music bgm)\n"
     "       street --script FILE [--screenshots DIR]\n"
     "              play a script in the window, in real time\n"
+    "       street --help-script\n"
+    "              list the commands of the script language\n"
     "       street --check-scene [--scene FILE]\n"
     "              check the scene file and the layout of its screens, report problems and exit\n"
     "              (non-zero when the scene cannot be loaded or a layout warning is reported)\n"
@@ -59,7 +61,7 @@ const char* kUsage =
 const char* kFontFamily = "Noto Sans CJK JP";
 
 struct Options {
-  bool headless = false, checkScene = false, listBindings = false;
+  bool headless = false, checkScene = false, listBindings = false, helpScript = false;
   bool reportFirstFrame = false, reportFrames = false, reportTurns = false;
   bool paceWindow = false;
   std::string script, store, screenshots, settings, scene, soundLog, bake;
@@ -80,6 +82,7 @@ bool Parse(int argc, char** argv, Options* o) {
     if (a == "--headless") o->headless = true;
     else if (a == "--check-scene") o->checkScene = true;
     else if (a == "--list-bindings") o->listBindings = true;
+    else if (a == "--help-script") o->helpScript = true;
     else if (a == "--report-first-frame") o->reportFirstFrame = true;
     else if (a == "--report-frames") o->reportFrames = true;
     else if (a == "--report-turns") o->reportTurns = true;
@@ -167,6 +170,10 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, &opt)) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (opt.helpScript) {
+    std::fputs(eng::ScriptRunner::Help().c_str(), stdout);
+    return 0;
   }
   eng::Settings settings;
   std::string settingsError;

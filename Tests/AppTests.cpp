@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "TestGame.h"
 
@@ -50,6 +52,21 @@ TEST(App, APassingScriptExitsZero) {
   Result r = RunStreet("--headless --script " + dir.File("s.script") + " --store " + dir.File("p.sqlite3"));
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("every line passed"), std::string::npos) << r.output;
+}
+
+TEST(App, TheReadmeListsTheScriptCommandsExactlyAsHelpScriptPrintsThem) {
+  Result r = RunStreet("--help-script");
+  ASSERT_EQ(r.code, 0) << r.output;
+  ASSERT_NE(r.output.find("expect stored KEY true|false|absent"), std::string::npos) << r.output;
+  // The README shows the list as a block of its own, indented four spaces.
+  std::string block = "\n\n";
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) block += "    " + line + "\n";
+  std::ifstream in(STREET_README);
+  ASSERT_TRUE(in) << STREET_README;
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(readme.find(block + "\n"), std::string::npos)
+      << "the README's list of script commands differs from `street --help-script`:\n" << r.output;
 }
 
 TEST(App, CheckSceneReportsABrokenSceneAndRefusesIt) {

@@ -283,6 +283,30 @@ TEST_F(ProbeScene, ScriptLinesWithImpossibleNumbersAreRefusedNotRun) {
   EXPECT_EQ(rt->Now(), before) << "a refused line lets no time pass";
 }
 
+TEST_F(ProbeScene, ScriptLinesWithTheWrongWordsAreRefusedSayingWhatTheCommandTakes) {
+  ASSERT_TRUE(Load("Root size=1080,1920\n  P behaviour=Probe field.Target=P\n    Go size=200,200 tap=Probe.Later\n"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"tap", "'tap' takes 1 argument(s)"},
+      {"tap Go Go", "'tap' takes 1 argument(s)"},
+      {"pause now", "'pause' takes 0 argument(s)"},
+      {"drag 1 2 3 4", "drag X1 Y1 X2 Y2 STEPS"},
+      {"expect shown Go Go", "expect shown NAME"},
+      {"expect flag Probe.frames", "expect flag FIELD VALUE"},
+      {"expect stored kept maybe", "expect stored KEY true|false|absent"},
+      {"expect", "expect what?"},
+      {"expect seen Go", "unknown expectation 'seen'"},
+      {"jump Go", "unknown command 'jump'"},
+      {"\"expect shown\" Go", "unknown command 'expect shown'"},  // a quoted word is one word
+  };
+  const double before = rt->Now();
+  for (const auto& [line, expected] : cases) {
+    std::string err;
+    EXPECT_EQ(runner->RunLine(line, &err) ? "(ran)" : err, expected) << line;
+  }
+  EXPECT_EQ(rt->Now(), before);
+  EXPECT_EQ(journal, (std::vector<std::string>{"P:start"})) << "no refused line reached the scene";
+}
+
 // Six templates, each using the one below it ten times: a million lines if nothing stopped it.
 std::string Multiplying() {
   std::string text = "template L0(n)\n  Leaf$n\n";

@@ -163,243 +163,303 @@ bool ScriptRunner::TapObject(SceneObject* target, const std::string& what, std::
   return true;
 }
 
+std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
+  using S = ScriptRunner;
+  using enum WrongCount;
+  static const Command table[] = {
+      {"tap", "NAME", Counted, &S::RunTap, "tap the centre of control NAME through hit testing"},
+      {"press", "HANDLER", Counted, &S::RunPress, "tap the top-most on-screen control bound to HANDLER"},
+      {"press-if", "HANDLER", Counted, &S::RunPressIf, "as press, but passes when no such control is on screen"},
+      {"tap-at", "X Y", Counted, &S::RunTapAt, "tap logical coordinates, origin bottom left (1080 x 1920)"},
+      {"drag", "X1 Y1 X2 Y2 STEPS", Usage, &S::RunDrag, "a drag gesture in STEPS pointer events"},
+      {"wait", "SECONDS", Counted, &S::RunWait, "advance the game clock, running frames at 60 per second"},
+      {"pause", "", Counted, &S::RunPause, "the app goes to the background"},
+      {"resume", "", Counted, &S::RunResume, "the app comes back from the background"},
+      {"back", "", Counted, &S::RunBack, "the phone's back button"},
+      {"screenshot", "FILE.png", Counted, &S::RunScreenshot, "what the screen shows, saved under --screenshots DIR"},
+      {"expect shown", "NAME", Usage, &S::ExpectShown, "NAME is visible in the hierarchy"},
+      {"expect hidden", "NAME", Usage, &S::ExpectHidden, "NAME is not visible in the hierarchy"},
+      {"expect view", "N", Usage, &S::ExpectView, "the strip of views stands at view N"},
+      {"expect flag", "FIELD VALUE", Usage, &S::ExpectFlag, "a behaviour's bool field is VALUE, true or false"},
+      {"expect int", "FIELD VALUE", Usage, &S::ExpectInt, "a behaviour's int field is the whole number VALUE"},
+      {"expect stored", "KEY true|false|absent", Usage, &S::ExpectStored, "what the progress store holds for KEY"},
+      {"expect text", "NAME \"TEXT\"", Usage, &S::ExpectText, "the object NAME shows the text TEXT"},
+      {"expect log", "\"TEXT\"", Usage, &S::ExpectLog, "some log line so far contains TEXT"},
+  };
+  return table;
+}
+
+namespace {
+
+std::string UsageOf(const ScriptRunner::Command& c) {
+  return std::string(c.name) + (c.arguments.empty() ? "" : " ") + std::string(c.arguments);
+}
+
+size_t CountWords(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] != ' ' && (i == 0 || s[i - 1] == ' ')) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string ScriptRunner::Help() {
+  size_t width = 0;
+  for (const Command& c : Commands()) width = std::max(width, UsageOf(c).size());
+  std::string out;
+  for (const Command& c : Commands()) {
+    const std::string usage = UsageOf(c);
+    out += usage + std::string(width + 2 - usage.size(), ' ') + std::string(c.help) + "\n";
+  }
+  return out;
+}
+
 bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
   std::vector<std::string> w = Words(StripComment(rawLine));
   if (w.empty()) return true;
-  const std::string& cmd = w[0];
-  Scene& scene = rt_.GetScene();
-  auto need = [&](size_t n) {
-    if (w.size() != n) *error = "'" + cmd + "' takes " + std::to_string(n - 1) + " argument(s)";
-    return w.size() == n;
-  };
-  if (cmd == "tap") {
-    if (!need(2)) return false;
-    SceneObject* o = Resolve(w[1], error);
-    if (!o) return false;
-    if (!o->control) {
-      *error = w[1] + " is not a tappable control";
-      return false;
-    }
-    return TapObject(o, w[1], error);
-  }
-  if (cmd == "press" || cmd == "press-if") {
-    if (!need(2)) return false;
-    auto controls = rt_.ControlsBoundTo(w[1]);
-    if (controls.empty()) {
-      if (cmd == "press-if") return true;
-      *error = "no control bound to " + w[1] + " is on screen";
-      return false;
-    }
-    return TapObject(controls.front(), w[1], error);
-  }
-  if (cmd == "tap-at") {
-    double x, y;
-    if (!need(3) || !ToNumber(w[1], &x) || !ToNumber(w[2], &y)) {
-      if (error->empty()) *error = "tap-at X Y takes two numbers";
-      return false;
-    }
-    SceneObject* hit = rt_.HitTest(static_cast<float>(x), static_cast<float>(y));
-    trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
-    BeforeInput();
-    rt_.Tap(static_cast<float>(x), static_cast<float>(y));
-    TellNotice();
-    return true;
-  }
-  if (cmd == "drag") {
-    double v[5];
-    if (w.size() != 6) {
-      *error = "drag X1 Y1 X2 Y2 STEPS";
-      return false;
-    }
-    for (int i = 0; i < 5; ++i)
-      if (!ToNumber(w[i + 1], &v[i])) {
-        *error = "drag takes numbers";
-        return false;
-      }
-    if (v[4] > kMostDragSteps) {
-      *error = "a drag takes at most " + std::to_string(kMostDragSteps) + " steps";
-      return false;
-    }
-    int steps = v[4] < 1 ? 1 : static_cast<int>(v[4]);
-    BeforeInput();
-    rt_.PointerDown(static_cast<float>(v[0]), static_cast<float>(v[1]));
-    for (int i = 1; i <= steps; ++i) {
-      double t = static_cast<double>(i) / steps;
-      BeforeInput();
-      rt_.PointerMove(static_cast<float>(v[0] + (v[2] - v[0]) * t), static_cast<float>(v[1] + (v[3] - v[1]) * t));
-      Wait(1.0 / 60.0);
-    }
-    BeforeInput();
-    rt_.PointerUp(static_cast<float>(v[2]), static_cast<float>(v[3]));
-    return true;
-  }
-  if (cmd == "wait") {
-    double s;
-    if (!need(2) || !ToNumber(w[1], &s) || s < 0) {
-      if (error->empty()) *error = "wait takes a number of seconds";
-      return false;
-    }
-    if (s > longestWait_) {
-      *error = "a wait is at most " + std::to_string(static_cast<long>(longestWait_)) + " seconds";
-      return false;
-    }
-    Wait(s);
-    return true;
-  }
-  if (cmd == "pause" || cmd == "resume") {
-    if (!need(1)) return false;
-    BeforeInput();
-    rt_.Pause(cmd == "pause");
-    return true;
-  }
-  if (cmd == "back") {
-    if (!need(1)) return false;
-    BeforeInput();
-    if (!rt_.Back()) {
-      *error = "no back control is on screen";
-      return false;
-    }
-    return true;
-  }
-  if (cmd == "screenshot") {
-    if (!need(2)) return false;
-    if (skipShots_) {
-      trace_ << "  screenshot " << w[1] << " skipped: no --screenshots folder\n";
-      return true;
-    }
-    if (!shots_) {
-      *error = "screenshots need the picture renderer, which this run does not have";
-      return false;
-    }
-    std::filesystem::path file = w[1];
-    if (!shotFolder_.empty() && file.is_relative()) file = std::filesystem::path(shotFolder_) / file;
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    return shots_->Save(scene, file.string(), error);
-  }
-  if (cmd == "expect") {
-    if (w.size() < 2) {
-      *error = "expect what?";
-      return false;
-    }
-    const std::string& what = w[1];
-    if (what == "shown" || what == "hidden") {
-      if (w.size() != 3) {
-        *error = "expect " + what + " NAME";
-        return false;
-      }
-      SceneObject* o = Resolve(w[2], error);
-      if (!o) return false;
-      bool shown = scene.IsShown(o);
-      if (shown != (what == "shown")) {
-        *error = w[2] + " is " + (shown ? "shown" : "hidden");
-        return false;
-      }
-      return true;
-    }
-    if (what == "view") {
-      double n;
-      if (w.size() != 3 || !ToNumber(w[2], &n)) {
-        *error = "expect view N";
-        return false;
-      }
-      SceneObject* strip = nullptr;
-      for (SceneObject* o : scene.DrawOrder())
-        if (o->strip) strip = o;
-      if (!strip) {
-        *error = "the scene has no strip of views";
-        return false;
-      }
-      std::string pageName = "View" + w[2];
-      SceneObject* page = nullptr;
-      for (SceneObject* c : strip->children)
-        if (c->name == pageName) page = c;
-      if (!page) {
-        *error = "the strip has no page " + pageName;
-        return false;
-      }
-      if (std::fabs(strip->offset.x + page->offset.x) > 0.5f || strip->offset.y != 0) {
-        std::string at = "strip at x=" + std::to_string(static_cast<long>(strip->offset.x));
-        for (SceneObject* c : strip->children)
-          if (std::fabs(strip->offset.x + c->offset.x) < 0.5f) at += " (" + c->name + ")";
-        *error = at;
-        return false;
-      }
-      return true;
-    }
-    if (what == "flag" || what == "int") {
-      if (w.size() != 4) {
-        *error = "expect " + what + " FIELD VALUE";
-        return false;
-      }
-      if (what == "flag") {
-        bool* f = rt_.BoolField(w[2], error);
-        if (!f) return false;
-        if (w[3] != "true" && w[3] != "false") {
-          *error = "a flag is true or false";
-          return false;
-        }
-        if (*f != (w[3] == "true")) {
-          *error = w[2] + " is " + (*f ? "true" : "false");
-          return false;
-        }
-        return true;
-      }
-      int* f = rt_.IntField(w[2], error);
-      int v;
-      if (!f) return false;
-      if (!ToInt(w[3], &v)) {
-        *error = "expect int FIELD N takes a whole number";
-        return false;
-      }
-      if (*f != v) {
-        *error = w[2] + " is " + std::to_string(*f);
-        return false;
-      }
-      return true;
-    }
-    if (what == "stored") {
-      if (w.size() != 4 || (w[3] != "true" && w[3] != "false" && w[3] != "absent")) {
-        *error = "expect stored KEY true|false|absent";
-        return false;
-      }
-      ProgressStore& store = rt_.Store();
-      std::string found = !store.Exists(w[2]) ? "absent" : store.Load(w[2]) ? "true" : "false";
-      if (found != w[3]) {
-        *error = w[2] + " is " + found + " in the store";
-        return false;
-      }
-      return true;
-    }
-    if (what == "text") {
-      if (w.size() != 4) {
-        *error = "expect text NAME \"TEXT\"";
-        return false;
-      }
-      SceneObject* o = Resolve(w[2], error);
-      if (!o) return false;
-      if (o->text != w[3]) {
-        *error = w[2] + " shows \"" + o->text + "\"";
-        return false;
-      }
-      return true;
-    }
-    if (what == "log") {
-      if (w.size() != 3) {
-        *error = "expect log \"TEXT\"";
-        return false;
-      }
-      if (!Logger().Contains(w[2])) {
-        *error = "no log line contains \"" + w[2] + "\"";
-        return false;
-      }
-      return true;
-    }
-    *error = "unknown expectation '" + what + "'";
+  // An expectation is named by two words ("expect shown"), every other command by one.
+  const bool expectation = w[0] == "expect";
+  if (expectation && w.size() < 2) {
+    *error = "expect what?";
     return false;
   }
-  *error = "unknown command '" + cmd + "'";
-  return false;
+  const size_t nameWords = expectation ? 2 : 1;
+  const std::string name = expectation ? w[0] + " " + w[1] : w[0];
+  const auto commands = Commands();
+  // A quoted first word ("expect shown") names no command.
+  const auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) {
+    return c.name == name && CountWords(c.name) == nameWords;
+  });
+  if (command == commands.end()) {
+    *error = expectation ? "unknown expectation '" + w[1] + "'" : "unknown command '" + name + "'";
+    return false;
+  }
+  const size_t wanted = CountWords(command->arguments);
+  if (w.size() != nameWords + wanted) {
+    if (command->wrongCount == WrongCount::Usage)
+      *error = UsageOf(*command);
+    else
+      *error = "'" + name + "' takes " + std::to_string(wanted) + " argument(s)";
+    return false;
+  }
+  return (this->*command->run)(Arguments(w).subspan(nameWords), error);
+}
+
+bool ScriptRunner::RunTap(Arguments a, std::string* error) {
+  SceneObject* o = Resolve(a[0], error);
+  if (!o) return false;
+  if (!o->control) {
+    *error = a[0] + " is not a tappable control";
+    return false;
+  }
+  return TapObject(o, a[0], error);
+}
+
+bool ScriptRunner::RunPress(Arguments a, std::string* error) { return Press(a[0], false, error); }
+bool ScriptRunner::RunPressIf(Arguments a, std::string* error) { return Press(a[0], true, error); }
+
+bool ScriptRunner::Press(const std::string& handler, bool optional, std::string* error) {
+  auto controls = rt_.ControlsBoundTo(handler);
+  if (controls.empty()) {
+    if (optional) return true;
+    *error = "no control bound to " + handler + " is on screen";
+    return false;
+  }
+  return TapObject(controls.front(), handler, error);
+}
+
+bool ScriptRunner::RunTapAt(Arguments a, std::string* error) {
+  double x, y;
+  if (!ToNumber(a[0], &x) || !ToNumber(a[1], &y)) {
+    *error = "tap-at X Y takes two numbers";
+    return false;
+  }
+  SceneObject* hit = rt_.HitTest(static_cast<float>(x), static_cast<float>(y));
+  trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
+  BeforeInput();
+  rt_.Tap(static_cast<float>(x), static_cast<float>(y));
+  TellNotice();
+  return true;
+}
+
+bool ScriptRunner::RunDrag(Arguments a, std::string* error) {
+  double v[5];
+  for (int i = 0; i < 5; ++i)
+    if (!ToNumber(a[i], &v[i])) {
+      *error = "drag takes numbers";
+      return false;
+    }
+  if (v[4] > kMostDragSteps) {
+    *error = "a drag takes at most " + std::to_string(kMostDragSteps) + " steps";
+    return false;
+  }
+  int steps = v[4] < 1 ? 1 : static_cast<int>(v[4]);
+  BeforeInput();
+  rt_.PointerDown(static_cast<float>(v[0]), static_cast<float>(v[1]));
+  for (int i = 1; i <= steps; ++i) {
+    double t = static_cast<double>(i) / steps;
+    BeforeInput();
+    rt_.PointerMove(static_cast<float>(v[0] + (v[2] - v[0]) * t), static_cast<float>(v[1] + (v[3] - v[1]) * t));
+    Wait(1.0 / 60.0);
+  }
+  BeforeInput();
+  rt_.PointerUp(static_cast<float>(v[2]), static_cast<float>(v[3]));
+  return true;
+}
+
+bool ScriptRunner::RunWait(Arguments a, std::string* error) {
+  double s;
+  if (!ToNumber(a[0], &s) || s < 0) {
+    *error = "wait takes a number of seconds";
+    return false;
+  }
+  if (s > longestWait_) {
+    *error = "a wait is at most " + std::to_string(static_cast<long>(longestWait_)) + " seconds";
+    return false;
+  }
+  Wait(s);
+  return true;
+}
+
+bool ScriptRunner::RunPause(Arguments, std::string*) { return SetPaused(true); }
+bool ScriptRunner::RunResume(Arguments, std::string*) { return SetPaused(false); }
+
+bool ScriptRunner::SetPaused(bool paused) {
+  BeforeInput();
+  rt_.Pause(paused);
+  return true;
+}
+
+bool ScriptRunner::RunBack(Arguments, std::string* error) {
+  BeforeInput();
+  if (!rt_.Back()) {
+    *error = "no back control is on screen";
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::RunScreenshot(Arguments a, std::string* error) {
+  if (skipShots_) {
+    trace_ << "  screenshot " << a[0] << " skipped: no --screenshots folder\n";
+    return true;
+  }
+  if (!shots_) {
+    *error = "screenshots need the picture renderer, which this run does not have";
+    return false;
+  }
+  std::filesystem::path file = a[0];
+  if (!shotFolder_.empty() && file.is_relative()) file = std::filesystem::path(shotFolder_) / file;
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  return shots_->Save(rt_.GetScene(), file.string(), error);
+}
+
+bool ScriptRunner::ExpectShown(Arguments a, std::string* error) { return ExpectShownIs(a[0], true, error); }
+bool ScriptRunner::ExpectHidden(Arguments a, std::string* error) { return ExpectShownIs(a[0], false, error); }
+
+bool ScriptRunner::ExpectShownIs(const std::string& name, bool expected, std::string* error) {
+  SceneObject* o = Resolve(name, error);
+  if (!o) return false;
+  bool shown = rt_.GetScene().IsShown(o);
+  if (shown != expected) {
+    *error = name + " is " + (shown ? "shown" : "hidden");
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::ExpectView(Arguments a, std::string* error) {
+  double n;
+  if (!ToNumber(a[0], &n)) {
+    *error = "expect view N";
+    return false;
+  }
+  SceneObject* strip = nullptr;
+  for (SceneObject* o : rt_.GetScene().DrawOrder())
+    if (o->strip) strip = o;
+  if (!strip) {
+    *error = "the scene has no strip of views";
+    return false;
+  }
+  std::string pageName = "View" + a[0];
+  SceneObject* page = nullptr;
+  for (SceneObject* c : strip->children)
+    if (c->name == pageName) page = c;
+  if (!page) {
+    *error = "the strip has no page " + pageName;
+    return false;
+  }
+  if (std::fabs(strip->offset.x + page->offset.x) > 0.5f || strip->offset.y != 0) {
+    std::string at = "strip at x=" + std::to_string(static_cast<long>(strip->offset.x));
+    for (SceneObject* c : strip->children)
+      if (std::fabs(strip->offset.x + c->offset.x) < 0.5f) at += " (" + c->name + ")";
+    *error = at;
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::ExpectFlag(Arguments a, std::string* error) {
+  bool* f = rt_.BoolField(a[0], error);
+  if (!f) return false;
+  if (a[1] != "true" && a[1] != "false") {
+    *error = "a flag is true or false";
+    return false;
+  }
+  if (*f != (a[1] == "true")) {
+    *error = a[0] + " is " + (*f ? "true" : "false");
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::ExpectInt(Arguments a, std::string* error) {
+  int* f = rt_.IntField(a[0], error);
+  int v;
+  if (!f) return false;
+  if (!ToInt(a[1], &v)) {
+    *error = "expect int FIELD N takes a whole number";
+    return false;
+  }
+  if (*f != v) {
+    *error = a[0] + " is " + std::to_string(*f);
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::ExpectStored(Arguments a, std::string* error) {
+  if (a[1] != "true" && a[1] != "false" && a[1] != "absent") {
+    *error = "expect stored KEY true|false|absent";
+    return false;
+  }
+  ProgressStore& store = rt_.Store();
+  std::string found = !store.Exists(a[0]) ? "absent" : store.Load(a[0]) ? "true" : "false";
+  if (found != a[1]) {
+    *error = a[0] + " is " + found + " in the store";
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::ExpectText(Arguments a, std::string* error) {
+  SceneObject* o = Resolve(a[0], error);
+  if (!o) return false;
+  if (o->text != a[1]) {
+    *error = a[0] + " shows \"" + o->text + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::ExpectLog(Arguments a, std::string* error) {
+  if (!Logger().Contains(a[0])) {
+    *error = "no log line contains \"" + a[0] + "\"";
+    return false;
+  }
+  return true;
 }
 
 bool ScriptRunner::RunText(const std::string& text, const std::string& name, std::string* error) {

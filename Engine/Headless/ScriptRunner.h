@@ -2,7 +2,9 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "FramePacer.h"
 #include "Runtime.h"
@@ -17,15 +19,30 @@ class Screenshotter {
 };
 
 // Plays a script of taps, waits and expectations against a runtime, as a player would.
-// One command per line, '#' starts a comment:
-//   tap NAME | press HANDLER | press-if HANDLER | tap-at X Y | drag X1 Y1 X2 Y2 STEPS
-//   wait SECONDS | pause | resume | back | screenshot FILE.png
-//   expect shown|hidden NAME | expect view N | expect flag FIELD true|false
-//   expect int FIELD N | expect stored KEY true|false|absent | expect text NAME "TEXT"
-//   expect log "TEXT"
-// NAME is a unique object name, a path Parent/Child, or Class.Field for a behaviour's field.
+// One command per line, '#' starts a comment; the commands are the rows of Commands(), and
+// Help() lists them. NAME is a unique object name, a path Parent/Child, or Class.Field for a
+// behaviour's field.
 class ScriptRunner {
  public:
+  using Arguments = std::span<const std::string>;
+  // How a line with too many or too few words is refused.
+  enum class WrongCount {
+    Counted,  // "'wait' takes 1 argument(s)"
+    Usage,    // the command's usage: "drag X1 Y1 X2 Y2 STEPS"
+  };
+  // One command of the language. Its action gets exactly as many arguments as `arguments` has
+  // words.
+  struct Command {
+    std::string_view name;       // one word, or two for an expectation: "expect shown"
+    std::string_view arguments;  // the words it takes, as the help shows them: "X1 Y1 X2 Y2 STEPS"
+    WrongCount wrongCount;
+    bool (ScriptRunner::*run)(Arguments, std::string* error);
+    std::string_view help;  // one line
+  };
+  static std::span<const Command> Commands();
+  // The language, a command a line: its usage, then what it does.
+  static std::string Help();
+
   ScriptRunner(Runtime& runtime, std::ostream& trace) : rt_(runtime), trace_(trace) {}
   // In a window, `wait` passes real time through the window's own loop instead, and every input
   // first lets the window bring the clock to the input's time.
@@ -65,6 +82,31 @@ class ScriptRunner {
   SceneObject* Resolve(const std::string& name, std::string* error) const;
 
  private:
+  // The commands' actions, in the order of Commands().
+  bool RunTap(Arguments a, std::string* error);
+  bool RunPress(Arguments a, std::string* error);
+  bool RunPressIf(Arguments a, std::string* error);
+  bool RunTapAt(Arguments a, std::string* error);
+  bool RunDrag(Arguments a, std::string* error);
+  bool RunWait(Arguments a, std::string* error);
+  bool RunPause(Arguments a, std::string* error);
+  bool RunResume(Arguments a, std::string* error);
+  bool RunBack(Arguments a, std::string* error);
+  bool RunScreenshot(Arguments a, std::string* error);
+  bool ExpectShown(Arguments a, std::string* error);
+  bool ExpectHidden(Arguments a, std::string* error);
+  bool ExpectView(Arguments a, std::string* error);
+  bool ExpectFlag(Arguments a, std::string* error);
+  bool ExpectInt(Arguments a, std::string* error);
+  bool ExpectStored(Arguments a, std::string* error);
+  bool ExpectText(Arguments a, std::string* error);
+  bool ExpectLog(Arguments a, std::string* error);
+  // What the actions share: a press that may find nothing, going to the background and back,
+  // and an object's being shown.
+  bool Press(const std::string& handler, bool optional, std::string* error);
+  bool SetPaused(bool paused);
+  bool ExpectShownIs(const std::string& name, bool shown, std::string* error);
+
   // After a tap: traces the line the notice strip shows when the tap changed nothing.
   void TellNotice();
   bool TapObject(SceneObject* target, const std::string& what, std::string* error);
