@@ -58,9 +58,9 @@ class AdScreens {
 };
 
 // A small advertising client: create, load with a default request, ask whether loaded, show,
-// hide (banners) and destroy. A shown full-screen ad is an overlay the engine draws over the
-// scene with a countdown and a close control; a rewarded ad rewards only when watched to the
-// end; a banner is a strip across one edge. Without screens, ads show nothing but their events.
+// hide (banners) and destroy. A shown full-screen ad stands over the scene with a countdown and
+// a close control; a rewarded ad rewards only when watched to the end; a banner is a strip
+// across one edge. The screens draw them; without screens, ads run their events unseen.
 class AdClient {
  public:
   explicit AdClient(std::unique_ptr<AdScreens> screens) : screens_(std::move(screens)) {}

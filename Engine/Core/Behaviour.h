@@ -132,7 +132,7 @@ class ClassBuilder {
 };
 
 // What a game gives the engine: its behaviour classes, and the screens its shown ads are drawn
-// with, made once for each runtime.
+// with, made once for each runtime while it is being built (keep the runtime, call it later).
 class ClassRegistry {
  public:
   using AdScreensMaker = std::function<std::unique_ptr<AdScreens>(Runtime&)>;
