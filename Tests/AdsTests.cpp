@@ -146,3 +146,27 @@ TEST(Banner, StartingAgainReplacesItAndHideAndShowBringTheSameOneBack) {
   call("Show");
   g.Play("expect hidden AdBannerStrip\n");
 }
+
+TEST(AdClient, WithoutScreensAnAdStillRunsItsEventsAndRewardsOnlyWhenWatchedThrough) {
+  eng::AdClient ads(nullptr);
+  for (double watched : {2.0, 5.0}) {
+    std::vector<std::string> events;
+    auto ad = ads.Create(eng::AdKind::Rewarded, "unit");
+    ad->events.loaded = [&] { events.push_back("loaded"); };
+    ad->events.opening = [&] { events.push_back("opening"); };
+    ad->events.earnedReward = [&](double, const std::string&) { events.push_back("reward"); };
+    ad->events.closed = [&] { events.push_back("closed"); };
+    double now = watched * 10;  // every round on a clock of its own, later than the last
+    ads.Update(now);
+    ads.Load(ad);
+    ads.Update(now += 0.5);
+    ads.Show(ad);
+    ads.Update(now += watched);
+    ads.CloseShown();
+    ads.Update(now);
+    EXPECT_EQ(events, (watched >= 5 ? std::vector<std::string>{"loaded", "opening", "reward", "closed"}
+                                    : std::vector<std::string>{"loaded", "opening", "closed"}))
+        << "watched " << watched << " s";
+    EXPECT_FALSE(ads.Showing());
+  }
+}

@@ -32,6 +32,7 @@
 #include "Item.h"
 #include "ReviewIos.h"
 #include "SoundOption.h"
+#include "StandInAdScreens.h"
 #include "Move.h"
 #include "PaintControler.h"
 
@@ -72,6 +73,7 @@ void RegisterGameBehaviours(eng::ClassRegistry& registry) {
   registry.Add(AdsInterstialMap::Describe());
   registry.Add(AdMobBannerB::Describe());
   registry.Add(AdMobBannerU::Describe());
+  registry.SetAdScreens([](eng::Runtime& rt) { return std::make_unique<StandInAdScreens>(rt); });
 }
 
 const eng::ClassRegistry& GameBehaviours() {

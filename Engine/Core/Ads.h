@@ -7,9 +7,6 @@
 
 namespace eng {
 
-class Runtime;
-struct SceneObject;
-
 enum class AdKind { Rewarded, Interstitial, Banner };
 
 // How the stand-in network answers for one kind of ad: every branch a real network can take
@@ -43,13 +40,30 @@ struct Ad {
   bool loaded = false, destroyed = false, visible = false;
 };
 
+// How shown ads look. The client decides when the full-screen ad and the banner show and how
+// long is left to watch; the screens draw them (the game gives its own, see ClassRegistry).
+class AdScreens {
+ public:
+  virtual ~AdScreens() = default;
+  // A full-screen ad starts showing; `close` is what its close control does.
+  virtual void ShowFullScreen(std::function<void()> close) = 0;
+  virtual void HideFullScreen() = 0;
+  // Every update while a full-screen ad shows: the seconds left to watch, 0 or less once it has
+  // been watched through.
+  virtual void ShowCountdown(double secondsLeft) = 0;
+  // The banner strip along the top or the bottom edge; `shown` false hides it.
+  virtual void ShowBanner(bool shown, bool top) = 0;
+  // The scene was reloaded: whatever the screens made in the old one is gone.
+  virtual void Forget() = 0;
+};
+
 // A small advertising client: create, load with a default request, ask whether loaded, show,
-// hide (banners) and destroy. A shown full-screen ad is an overlay the engine draws over the
-// scene with a countdown and a close control; a rewarded ad rewards only when watched to the
-// end; a banner is a strip across one edge.
+// hide (banners) and destroy. A shown full-screen ad stands over the scene with a countdown and
+// a close control; a rewarded ad rewards only when watched to the end; a banner is a strip
+// across one edge. The screens draw them; without screens, ads run their events unseen.
 class AdClient {
  public:
-  explicit AdClient(Runtime& runtime) : rt_(runtime) {}
+  explicit AdClient(std::unique_ptr<AdScreens> screens) : screens_(std::move(screens)) {}
   void Configure(AdKind kind, AdNetworkBehaviour behaviour) { behaviour_[kind] = std::move(behaviour); }
   const AdNetworkBehaviour& Behaviour(AdKind kind) { return behaviour_[kind]; }
 
@@ -73,10 +87,9 @@ class AdClient {
 
  private:
   void Later(double delay, std::function<void()> event);
-  void BuildOverlay();
   void UpdateBanner();
 
-  Runtime& rt_;
+  std::unique_ptr<AdScreens> screens_;
   std::map<AdKind, AdNetworkBehaviour> behaviour_;
   struct Pending {
     double due;
@@ -90,7 +103,6 @@ class AdClient {
   double watchedSince_ = 0;
   bool watchedThrough_ = false;
   std::vector<std::shared_ptr<Ad>> banners_;
-  SceneObject *overlay_ = nullptr, *countdown_ = nullptr, *banner_ = nullptr;
   int shows_ = 0;
 };
 

@@ -19,4 +19,7 @@ class AudioPort {
   virtual std::string ClipFile(const std::string& declared) const { return declared; }
 };
 
+// Whether `file` is a WAV sound (RIFF/WAVE header) every port can play; false with a message.
+bool CheckWavFile(const std::string& file, std::string* error);
+
 }  // namespace eng

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Ads.h"
+
 namespace eng {
 
 struct PixelTexture;
@@ -20,7 +22,6 @@ struct Vec2 {
 };
 class Runtime;
 class ProgressStore;
-class AdClient;
 class Settings;
 struct SceneObject;
 class Behaviour;
@@ -140,14 +141,23 @@ class ClassBuilder {
   ClassInfo info_;
 };
 
+// What a game gives the engine: its behaviour classes, and the screens its shown ads are drawn
+// with, made once for each runtime while it is being built (keep the runtime, call it later).
 class ClassRegistry {
  public:
+  using AdScreensMaker = std::function<std::unique_ptr<AdScreens>(Runtime&)>;
   void Add(ClassInfo info);
   const ClassInfo* Find(std::string_view name) const;
   const std::map<std::string, ClassInfo, std::less<>>& All() const { return classes_; }
+  void SetAdScreens(AdScreensMaker make) { makeAdScreens_ = std::move(make); }
+  // Null when the game gave none: its ads then show nothing.
+  std::unique_ptr<AdScreens> MakeAdScreens(Runtime& runtime) const {
+    return makeAdScreens_ ? makeAdScreens_(runtime) : nullptr;
+  }
 
  private:
   std::map<std::string, ClassInfo, std::less<>> classes_;
+  AdScreensMaker makeAdScreens_;
 };
 
 // Base of every game behaviour. Its hooks are called by the runtime: OnStart once before the

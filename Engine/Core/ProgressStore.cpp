@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "Log.h"
+#include "UserFolders.h"
 
 namespace eng {
 
@@ -67,17 +67,7 @@ std::string Timestamp() {
 
 }  // namespace
 
-std::string ProgressStore::DefaultPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.local/share";
-  }
-  return base + "/street/progress.sqlite3";
-}
+std::string ProgressStore::DefaultPath() { return UserFolder(UserFiles::Data) + "/progress.sqlite3"; }
 
 std::unique_ptr<ProgressStore> ProgressStore::InMemory() {
   return std::unique_ptr<ProgressStore>(new ProgressStore());

@@ -107,7 +107,7 @@ class Runtime {
   const ClassRegistry& registry_;
   ProgressStore& store_;
   AudioPort& audio_;
-  AdClient ads_{*this};
+  AdClient ads_{registry_.MakeAdScreens(*this)};
   Settings config_;
   SceneDoc doc_;
   std::string sceneName_;

@@ -32,7 +32,7 @@ struct Binding {
   Behaviour* target = nullptr;
   std::string method;
   std::string spelling;  // as written in the scene, for messages and the script's `press`
-  std::function<void()> action;  // set instead of a method on controls the engine makes itself
+  std::function<void()> action;  // set instead of a method on controls made in code (the ad screens)
 };
 
 enum class TextAlign { Left, Centre, Right };

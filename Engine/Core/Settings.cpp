@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "UserFolders.h"
+
 namespace eng {
 
 namespace {
@@ -12,12 +14,7 @@ std::string Trim(const std::string& s) {
 }
 }  // namespace
 
-std::string Settings::DefaultPath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/street/settings.ini";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.config/street/settings.ini";
-}
+std::string Settings::DefaultPath() { return UserFolder(UserFiles::Config) + "/settings.ini"; }
 
 bool Settings::LoadFile(const std::string& path, std::string* error) {
   std::ifstream in(path);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace eng {
 
@@ -19,16 +18,9 @@ std::string DescribeAudioCommand(const AudioCommand& c) {
   return "";
 }
 
-bool RecordingAudio::LoadClip(const std::string& name, const std::string& file, std::string* error) {
+bool RecordingAudio::LoadClip(const std::string& /*name*/, const std::string& file, std::string* error) {
   // Only check that the file is a WAV the device backend could play.
-  std::ifstream in(file, std::ios::binary);
-  char head[12] = {};
-  if (!in.read(head, sizeof head) || std::string(head, 4) != "RIFF" || std::string(head + 8, 4) != "WAVE") {
-    *error = "file " + file + " is not a WAV sound";
-    return false;
-  }
-  (void)name;
-  return true;
+  return CheckWavFile(file, error);
 }
 
 void RecordingAudio::Play(const std::string& clip) {

@@ -8,15 +8,9 @@
 
 #include "FramePacer.h"
 #include "Runtime.h"
+#include "Screenshotter.h"
 
 namespace eng {
-
-// Saves what the scene shows now as a PNG; the SDL backend provides one.
-class Screenshotter {
- public:
-  virtual ~Screenshotter() = default;
-  virtual bool Save(const Scene& scene, const std::string& file, std::string* error) = 0;
-};
 
 // Plays a script of taps, waits and expectations against a runtime, as a player would.
 // One command per line, '#' starts a comment; the commands are the rows of Commands(), and

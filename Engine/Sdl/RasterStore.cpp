@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +17,7 @@
 #endif
 
 #include "Log.h"
+#include "UserFolders.h"
 
 namespace eng {
 
@@ -119,12 +119,7 @@ RasterStore::~RasterStore() {
   if (worker_.joinable()) worker_.join();
 }
 
-std::string RasterStore::DefaultFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && *cache) return std::string(cache) + "/street/pictures";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.cache/street/pictures";
-}
+std::string RasterStore::DefaultFolder() { return UserFolder(UserFiles::Cache) + "/pictures"; }
 
 std::string RasterStore::DefaultBakedFolder() {
   char* base = SDL_GetBasePath();

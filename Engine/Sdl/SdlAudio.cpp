@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Log.h"
-#include "RecordingAudio.h"
 
 namespace eng {
 
@@ -37,8 +36,7 @@ bool SdlAudio::LoadClip(const std::string& name, const std::string& file, std::s
   // The file is checked now, so a broken one is found at start, but decoded only when first
   // played: the start does not wait for every clip, and music (streamed by SetMusic) is never
   // decoded whole.
-  RecordingAudio check;
-  if (!check.LoadClip(name, file, error)) return false;
+  if (!CheckWavFile(file, error)) return false;
   files_[name] = file;
   return true;
 }

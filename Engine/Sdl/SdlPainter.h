@@ -12,7 +12,7 @@
 
 #include "DrawList.h"
 #include "RasterStore.h"
-#include "ScriptRunner.h"
+#include "Screenshotter.h"
 #include "SdlTextMeasure.h"
 
 namespace eng {
