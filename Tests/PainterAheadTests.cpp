@@ -21,11 +21,11 @@ const char* const kDoorsOpen[] = {"doesHaveConSta", "doesHaveJyuOn", "doesHaveSK
 struct OffscreenPainter {
   std::unique_ptr<eng::SdlOffscreen> offscreen;
   eng::SdlPainter* painter = nullptr;
-  OffscreenPainter(int w, int h, const std::string& folder, size_t leastBudgetBytes = 8u << 20) {
+  OffscreenPainter(int w, int h, const std::string& folder) {
     eng::FontFile font;
     std::string err;
     EXPECT_TRUE(eng::FindFont("Noto Sans CJK JP", &font, &err)) << err;
-    offscreen = std::make_unique<eng::SdlOffscreen>(font, w, h, leastBudgetBytes, folder);
+    offscreen = std::make_unique<eng::SdlOffscreen>(font, w, h, 8u << 20, folder);
     painter = offscreen->Painter();
     EXPECT_NE(painter, nullptr);
   }
@@ -78,8 +78,7 @@ TEST(PainterAhead, TheBudgetFollowsTheWindowsSize) {
   size_t budget[2];
   const int heights[2] = {960, 1920};
   for (int i = 0; i < 2; ++i) {
-    // A least budget below what either size needs, so the budget is the near pictures' own.
-    OffscreenPainter p(heights[i] * 9 / 16, heights[i], dir.File("cache"), 1u << 20);
+    OffscreenPainter p(heights[i] * 9 / 16, heights[i], dir.File("cache"));
     TestGame game;
     game.ContinueWith({});
     p.painter->Draw(game.rt().GetScene());

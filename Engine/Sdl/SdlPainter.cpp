@@ -116,28 +116,20 @@ void SdlPainter::KeepNear(const Scene& scene) {
   near_.clear();
   kept_.clear();
   nearDone_ = 0;
+  size_t bytes = 0;
   for (const WantedPicture& p : PicturesAhead(scene, *drawn_, 1)) {
     int w, h;
     PictureSize({0, 0, p.w, p.h}, &w, &h);
     std::string key = PictureKey(p.picture, w, h);
     if (!kept_.insert(key).second) continue;
     near_.push_back({key, p.picture, w, h});
+    bytes += static_cast<size_t>(w) * h * 4;
   }
-  SizeBudget();
+  // Beside the pictures, room for the texts of a screen or two.
+  budget_ = std::max(leastBudget_, bytes + static_cast<size_t>(outW_) * outH_ * 4);
   nearVersion_ = drawnVersion_;
   nearScale_ = scale_;
   Trim();
-}
-
-void SdlPainter::SizeBudget() {
-  // What the near pictures' textures take (their visible parts, once made; until then, whole),
-  // and beside them room for the texts of a screen or two.
-  size_t bytes = 0;
-  for (const NearPicture& p : near_) {
-    auto it = cache_.find(p.key);
-    bytes += it != cache_.end() ? it->second.bytes : static_cast<size_t>(p.w) * p.h * 4;
-  }
-  budget_ = std::max(leastBudget_, bytes + static_cast<size_t>(outW_) * outH_ * 4);
 }
 
 SdlPainter::Ahead SdlPainter::PrepareAhead(const Scene& scene) {
@@ -169,7 +161,6 @@ SdlPainter::Ahead SdlPainter::PrepareAhead(const Scene& scene) {
       Picture(scene, p.file, p.w, p.h);  // a small file read as it is
     }
     if (s) Upload(p.key, s);
-    SizeBudget();
     if (!waiting) nearDone_ = i + 1;
     // Newly made ones go behind what was drawn, so they are not taken for the most wanted.
     if (cache_.count(p.key)) lru_.splice(lru_.end(), lru_, cache_[p.key].lru);

@@ -88,7 +88,6 @@ class SdlPainter {
   void Trim();
   // The pictures one tap can show (and those shown), at this scale, and the budget that holds them.
   void KeepNear(const Scene& scene);
-  void SizeBudget();
   SDL_Texture* Upload(const std::string& key, SDL_Surface* s);
   // Pictures this frame draws that have no texture yet: made together, on several cores when
   // they must be rasterised (a first start at a size nothing was rasterised for).
