@@ -56,6 +56,7 @@ void SdlPainter::Remember(const std::string& key, SDL_Texture* t, size_t bytes) 
   lru_.push_front(key);
   cache_[key] = {t, bytes, lru_.begin(), frame_};
   cachedBytes_ += bytes;
+  peakCachedBytes_ = std::max(peakCachedBytes_, cachedBytes_);
 }
 
 SDL_Texture* SdlPainter::Recall(const std::string& key) {
@@ -127,6 +128,7 @@ void SdlPainter::KeepNear(const Scene& scene) {
   }
   // Beside the pictures, room for the texts of a screen or two.
   budget_ = std::max(leastBudget_, bytes + static_cast<size_t>(outW_) * outH_ * 4);
+  peakBudget_ = std::max(peakBudget_, budget_);
   nearVersion_ = drawnVersion_;
   nearScale_ = scale_;
   Trim();

@@ -36,6 +36,9 @@ class SdlPainter {
   bool ToLogical(int px, int py, float* x, float* y) const;
   size_t CachedBytes() const { return cachedBytes_; }
   size_t BudgetBytes() const { return budget_; }
+  // The most the textures ever took, and the largest budget they were given.
+  size_t PeakCachedBytes() const { return peakCachedBytes_; }
+  size_t PeakBudgetBytes() const { return peakBudget_; }
 
   // Work for a game with nothing to show, a piece at a time (call again while it says Working):
   // hands the background rasteriser its list when what is near changed, makes textures for the
@@ -116,7 +119,7 @@ class SdlPainter {
   float nearScale_ = 0;
   bool heapToGiveBack_ = false;  // pixels were freed since memory was last given back
   unsigned long rasterisedSeen_ = 0;
-  size_t cachedBytes_ = 0;
+  size_t cachedBytes_ = 0, peakCachedBytes_ = 0, peakBudget_ = 0;
   std::set<std::string> reported_;
   RasterStore rasters_;
   float aheadScale_ = 0;  // the scale the background list was made for

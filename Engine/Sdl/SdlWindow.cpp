@@ -42,6 +42,10 @@ SdlWindow::~SdlWindow() {
     std::printf("frames: %lu turns with work, the longest after the first took %.2f ms from waking to "
                 "presenting (the first %.2f ms), %lu over 16 ms\n",
                 framesRun_, longestFrameMs_, firstTurnMs_, framesOver16_);
+  if (opt_.reportFrames && painter_)
+    std::printf("textures: at most %.1f MB kept, within a budget of at most %.1f MB\n",
+                static_cast<double>(painter_->PeakCachedBytes()) / (1 << 20),
+                static_cast<double>(painter_->PeakBudgetBytes()) / (1 << 20));
   if (opt_.reportTurns)
     std::printf("turns: %lu inputs shown, the longest took %.2f ms from the input to presenting its frame, "
                 "%lu over 16 ms\n",
