@@ -33,6 +33,7 @@ class Probe : public eng::Behaviour {
   void StepC() { Note("C"); }
   void Reload() { OpenScene("probe"); }
   void Nothing() {}
+  void Mark() { Note("tap"); }
   void Keep() { Store().Save("kept", true); }
   int frames = 0;
 
@@ -47,6 +48,7 @@ class Probe : public eng::Behaviour {
         .Method("StepC", &Probe::StepC)
         .Method("Reload", &Probe::Reload)
         .Method("Nothing", &Probe::Nothing)
+        .Method("Mark", &Probe::Mark)
         .Method("Keep", &Probe::Keep)
         .Int("frames", &Probe::frames)
         .Build();
@@ -127,6 +129,20 @@ TEST_F(ProbeScene, StartHookRunsOnceBeforeTheFirstShownFrameAndUpdatesOnlyWhileS
   Play("wait 0.05\ntap ShowBox\nwait 0.05\n");
   EXPECT_EQ(ProbeOn("Inner").frames, 6) << "no frames while hidden, and no second start";
   EXPECT_EQ(journal.size(), 2u);
+}
+
+// Two taps in one frame: the first shows Box, the second reaches a control on it before any
+// frame has run. Inner's start hook still comes before its handler.
+TEST_F(ProbeScene, StartHookRunsBeforeInputReachesABehaviourShownInTheSameFrame) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  Always behaviour=Probe field.Target=Box
+    ShowBox at=0,0 size=200,200 tap=Probe.Show@Always
+  Box hidden at=300,0 size=200,200
+    Inner behaviour=Probe field.Target=Box
+      Mark size=200,200 tap=Probe.Mark@Inner
+)"));
+  Play("tap ShowBox\ntap Mark\nwait 0.02\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"Always:start", "Inner:start", "Inner:tap"}));
 }
 
 TEST_F(ProbeScene, PauseReachesOnlyShownObjectsAndStopsTheClock) {

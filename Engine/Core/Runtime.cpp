@@ -686,6 +686,7 @@ std::vector<SceneObject*> Runtime::ControlsBoundTo(std::string_view method) cons
 
 void Runtime::Activate(SceneObject* control) {
   if (!control || control->slider) return;
+  RunStarts();
   // A tap changed nothing when nothing drawn changed, no step was scheduled, nothing was
   // saved or removed and no scene change was asked for (SceneDoc.h, say=).
   auto effects = [&] { return std::tuple(scene_->version, scheduler_.Size(), store_.Writes(), pendingOpen_); };
@@ -736,8 +737,11 @@ void Runtime::Slide(SceneObject* slider, float x) {
   for (const Binding& b : slider->bindings) b.target->class_->valueMethods.find(b.method)->second(*b.target, value);
 }
 
+// Every input runs the pending start hooks first, as a frame does before its per-frame hooks:
+// an object shown earlier in this frame has started before a tap or drag reaches it.
 void Runtime::PointerDown(float x, float y) {
   if (paused_) return;
+  RunStarts();
   pressed_ = HitTest(x, y);
   pressTime_ = static_cast<float>(now_);
   dragged_ = false;
@@ -746,6 +750,7 @@ void Runtime::PointerDown(float x, float y) {
 
 void Runtime::PointerMove(float x, float y) {
   if (paused_ || !pressed_ || !scene_->IsShown(pressed_)) return;
+  RunStarts();
   // A slider follows the finger that pressed it, even off its rectangle.
   if (pressed_->slider) return Slide(pressed_, x);
   if (pressed_->dragBindings.empty()) return;
@@ -756,6 +761,7 @@ void Runtime::PointerMove(float x, float y) {
 
 void Runtime::PointerUp(float x, float y) {
   if (paused_) return;
+  RunStarts();
   if (pressed_ && pressed_->slider) {
     if (scene_->IsShown(pressed_)) Slide(pressed_, x);
     pressed_ = nullptr;

@@ -38,6 +38,7 @@ class Runtime {
   double SecondsUntilDue() const;
 
   // Input in logical units, origin bottom-left. A tap is a press and a release on one control.
+  // Pending start hooks run before any input reaches a behaviour.
   void PointerDown(float x, float y);
   void PointerMove(float x, float y);
   void PointerUp(float x, float y);
