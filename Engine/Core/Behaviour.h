@@ -200,6 +200,7 @@ class Behaviour {
 
  private:
   friend class Runtime;
+  friend class SceneBuilder;
   Runtime* rt_ = nullptr;
   SceneObject* object_ = nullptr;
   const ClassInfo* class_ = nullptr;
