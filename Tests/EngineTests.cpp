@@ -33,6 +33,7 @@ class Probe : public eng::Behaviour {
   void StepC() { Note("C"); }
   void Reload() { OpenScene("probe"); }
   void Nothing() {}
+  void Mark() { Note("tap"); }
   void Keep() { Store().Save("kept", true); }
   int frames = 0;
 
@@ -47,6 +48,7 @@ class Probe : public eng::Behaviour {
         .Method("StepC", &Probe::StepC)
         .Method("Reload", &Probe::Reload)
         .Method("Nothing", &Probe::Nothing)
+        .Method("Mark", &Probe::Mark)
         .Method("Keep", &Probe::Keep)
         .Int("frames", &Probe::frames)
         .Build();
@@ -127,6 +129,20 @@ TEST_F(ProbeScene, StartHookRunsOnceBeforeTheFirstShownFrameAndUpdatesOnlyWhileS
   Play("wait 0.05\ntap ShowBox\nwait 0.05\n");
   EXPECT_EQ(ProbeOn("Inner").frames, 6) << "no frames while hidden, and no second start";
   EXPECT_EQ(journal.size(), 2u);
+}
+
+// Two taps in one frame: the first shows Box, the second reaches a control on it before any
+// frame has run. Inner's start hook still comes before its handler.
+TEST_F(ProbeScene, StartHookRunsBeforeInputReachesABehaviourShownInTheSameFrame) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  Always behaviour=Probe field.Target=Box
+    ShowBox at=0,0 size=200,200 tap=Probe.Show@Always
+  Box hidden at=300,0 size=200,200
+    Inner behaviour=Probe field.Target=Box
+      Mark size=200,200 tap=Probe.Mark@Inner
+)"));
+  Play("tap ShowBox\ntap Mark\nwait 0.02\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"Always:start", "Inner:start", "Inner:tap"}));
 }
 
 TEST_F(ProbeScene, PauseReachesOnlyShownObjectsAndStopsTheClock) {
@@ -371,6 +387,49 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
     EXPECT_NE(report.errors.front().find(c.expected), std::string::npos)
         << "scene:\n" << c.text << "message: " << report.errors.front();
     EXPECT_NE(report.errors.front().find("probe.scene"), std::string::npos) << report.errors.front();
+  }
+}
+
+// Each attribute's value is read as its kind expects: the edges of what it takes load, and one
+// step past them is refused saying what was expected.
+TEST_F(ProbeScene, AttributeValuesAreReadAsTheirKindExpects) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  A at=1,2,3 rect=-5,-5,0,0 font=0.5 color=#01020304 textcolor=#0a0b0c align=centre inset=0
+  S slider=-1,1,1 size=300,100
+    K knob size=50,50
+)"));
+  const eng::SceneObject& a = *rt->GetScene().Find("A");
+  EXPECT_EQ(a.offset.z, 3);
+  EXPECT_EQ(a.rect.x, -5);
+  EXPECT_EQ(a.fontSize, 0.5f);
+  EXPECT_EQ(a.color, (eng::Color{1, 2, 3, 4}));
+  EXPECT_EQ(a.textColor, (eng::Color{10, 11, 12, 255}));
+  EXPECT_TRUE(a.framed);
+  EXPECT_EQ(rt->GetScene().Find("S")->sliderValue, 1);
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"at=1,2,3,4", "at=X,Y[,Z] expected, found '1,2,3,4'"},
+      {"size=1,-1", "size=W,H expected, found '1,-1'"},
+      {"rect=0,0,1", "rect=X,Y,W,H expected, found '0,0,1'"},
+      {"font=0", "font=SIZE expected, found '0'"},
+      {"textcolor=#0a0b0", "textcolor=#RRGGBB or #RRGGBBAA expected, found '#0a0b0'"},
+      {"align=middle", "align=left|center|right expected, found 'middle'"},
+      {"slider=1,1,1", "slider=MIN,MAX,VALUE expected with MIN < MAX and VALUE between them, found '1,1,1'"},
+      {"slider=0,1,2", "slider=MIN,MAX,VALUE expected with MIN < MAX and VALUE between them, found '0,1,2'"},
+      {"inset=1,-1", "inset=N or inset=X,Y expected"},
+      {"music=tune", "music tune is not a declared sound"},
+      {"say=\"\"", "say=\"LINE\" expected, found no line"},
+      {"set.frames=1", "field./clip./pic./list./set. attributes need a behaviour on the object"},
+      {"behaviour=Probe field.Target=P set.frames=x",
+       "behaviour Probe: set.frames=x: no bool or int field of that name takes that value"},
+      {"behaviour=Probe field.Target=P list.Target=P", "behaviour Probe: list.Target: Probe has no such list field"},
+  };
+  for (const auto& [attribute, expected] : refused) {
+    eng::LoadReport report;
+    EXPECT_FALSE(Load(std::string("Root\n  P ") + attribute + "\n", &report)) << attribute;
+    ASSERT_FALSE(report.errors.empty()) << attribute;
+    EXPECT_NE(report.errors.front().find(":2: object P: " + std::string(expected)), std::string::npos)
+        << attribute << ": " << report.errors.front();
   }
 }
 

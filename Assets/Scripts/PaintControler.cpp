@@ -28,13 +28,6 @@ eng::ClassInfo PaintController::Describe() {
 
 void PaintController::OnStart() {
   C = 1;
-  EnsureCanvas();
-}
-
-// The canvas is made on the pad's first shown frame; a tap that lands in the very frame the pad
-// opens (two taps in one frame) makes it first rather than drawing on nothing.
-void PaintController::EnsureCanvas() {
-  if (m_texture) return;
   eng::Vec2 size = GetRectSize(Ref("m_image"));
   m_texture = CreatePixelTexture(static_cast<int>(size.x), static_cast<int>(size.y));
   WhiteTexture();
@@ -67,14 +60,12 @@ void PaintController::Stamp(float cx, float cy) {
 }
 
 void PaintController::OnTap(const eng::PointerEvent& arg) {
-  EnsureCanvas();
   m_TouchPos = {arg.x, arg.y};
   Stamp(m_TouchPos.x, m_TouchPos.y);
   ApplyTexture(*m_texture);
 }
 
 void PaintController::OnDrag(const eng::PointerEvent& arg) {
-  EnsureCanvas();
   eng::Vec2 p = m_prePos;
   float t0 = m_preClickTime;
   m_TouchPos = {arg.x, arg.y};
@@ -95,7 +86,6 @@ void PaintController::OnDrag(const eng::PointerEvent& arg) {
 }
 
 void PaintController::ResetButton() {
-  EnsureCanvas();
   PlaySound("se1");
   std::fill(m_texture->rgba.begin(), m_texture->rgba.end(), 255);
   ApplyTexture(*m_texture);

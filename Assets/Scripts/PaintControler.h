@@ -23,7 +23,6 @@ class PaintController : public eng::Behaviour {
  private:
   void Stamp(float cx, float cy);
   void WhiteTexture();
-  void EnsureCanvas();
 
   std::shared_ptr<eng::PixelTexture> m_texture;
   eng::Vec2 m_prePos, m_TouchPos;

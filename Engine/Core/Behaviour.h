@@ -161,8 +161,8 @@ class ClassRegistry {
 };
 
 // Base of every game behaviour. Its hooks are called by the runtime: OnStart once before the
-// first frame in which its object is shown, OnUpdate every frame while shown, OnPause only
-// while shown. The services below are the only way a behaviour changes the world.
+// first frame in which its object is shown (and before any input reaches it), OnUpdate every
+// frame while shown, OnPause only while shown. The services below are the only way a behaviour changes the world.
 // A window runs no frames while the scene stands still and nothing is due, so OnUpdate is for
 // work that shows (an animation changes the scene every frame and keeps frames coming) or that
 // answers an event; anything that must happen later is a CallLater.
@@ -220,6 +220,7 @@ class Behaviour {
 
  private:
   friend class Runtime;
+  friend class SceneBuilder;
   Runtime* rt_ = nullptr;
   SceneObject* object_ = nullptr;
   const ClassInfo* class_ = nullptr;

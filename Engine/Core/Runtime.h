@@ -19,6 +19,9 @@ namespace eng {
 
 // The engine proper: one loaded scene, its behaviours, the game clock and the scheduler.
 // Backends own the main loop: they feed input and call Frame with the elapsed time.
+// Runtime.cpp holds the clock, the scheduler and the frame; the scene is built by BuildScene
+// (SceneBuilder.h), input is InputDispatch.cpp's, the services behind the Behaviour base are
+// BehaviourServices.cpp's.
 class Runtime {
  public:
   Runtime(const ClassRegistry& registry, ProgressStore& store, AudioPort& audio);
@@ -38,6 +41,7 @@ class Runtime {
   double SecondsUntilDue() const;
 
   // Input in logical units, origin bottom-left. A tap is a press and a release on one control.
+  // Pending start hooks run before any input reaches a behaviour.
   void PointerDown(float x, float y);
   void PointerMove(float x, float y);
   void PointerUp(float x, float y);
@@ -95,6 +99,7 @@ class Runtime {
   void Fault(std::string message);
 
  private:
+  // Builds the loaded declarations and, when they build, puts the new scene in place.
   bool Instantiate(LoadReport* report);
   void RunStarts();
   void PlaceKnob(SceneObject* slider);

@@ -4,6 +4,8 @@
 
 namespace eng {
 
+bool IsGlyph(std::string_view picture) { return picture.rfind(kGlyphPrefix, 0) == 0; }
+
 std::string SceneObject::Path() const {
   std::string p = name;
   for (const SceneObject* a = parent; a && a->parent; a = a->parent) p = a->name + "/" + p;
