@@ -192,17 +192,27 @@ bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
     }
     return TapObject(controls.front(), w[1], error);
   }
-  if (cmd == "tap-at") {
+  // A tap, or one pointer event of a gesture as the window's recorder writes them.
+  if (cmd == "tap-at" || cmd == "down" || cmd == "move" || cmd == "up") {
     double x, y;
     if (!need(3) || !ToNumber(w[1], &x) || !ToNumber(w[2], &y)) {
-      if (error->empty()) *error = "tap-at X Y takes two numbers";
+      if (error->empty()) *error = cmd + " X Y takes two numbers";
       return false;
     }
-    SceneObject* hit = rt_.HitTest(static_cast<float>(x), static_cast<float>(y));
-    trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    // A move comes once a frame: the trace names only where a gesture starts and ends.
+    if (cmd != "move")
+      trace_ << "  " << cmd << " " << x << " " << y << " reached " << Describe(rt_.HitTest(fx, fy)) << "\n";
     BeforeInput();
-    rt_.Tap(static_cast<float>(x), static_cast<float>(y));
-    TellNotice();
+    if (cmd == "tap-at")
+      rt_.Tap(fx, fy);
+    else if (cmd == "down")
+      rt_.PointerDown(fx, fy);
+    else if (cmd == "move")
+      rt_.PointerMove(fx, fy);
+    else
+      rt_.PointerUp(fx, fy);
+    if (cmd == "tap-at" || cmd == "up") TellNotice();
     return true;
   }
   if (cmd == "drag") {

@@ -19,6 +19,7 @@ class Screenshotter {
 // Plays a script of taps, waits and expectations against a runtime, as a player would.
 // One command per line, '#' starts a comment:
 //   tap NAME | press HANDLER | press-if HANDLER | tap-at X Y | drag X1 Y1 X2 Y2 STEPS
+//   down X Y | move X Y | up X Y
 //   wait SECONDS | pause | resume | back | screenshot FILE.png
 //   expect shown|hidden NAME | expect view N | expect flag FIELD true|false
 //   expect int FIELD N | expect stored KEY true|false|absent | expect text NAME "TEXT"
