@@ -137,12 +137,14 @@ TEST_F(Window, APlayRecordedInTheWindowReplaysHeadlessToTheSameStoreAndScreen) {
   pad.ContinueWith({"doesHaveConSta", "doesHaveDraw"});
   pad.Play("tap MemoButton\ntap MemoDraw\n");
   const std::string to = "xdotool mousemove --window $W ";
-  std::string moves = Click(scene_, "TitleContinue") + "sleep 5\n" + Click(pad, "MemoButton") + "sleep 1\n" +
-                      Click(pad, "MemoDraw") + "sleep 1\n" + to + "100 400 mousedown 1\n" + to + "200 400\nsleep 0.3\n" +
-                      to + "300 400\n" + to + "300 600 mouseup 1\n" + Click(pad, "DrawPenRed") + "sleep 0.5\n" + to +
-                      "400 700 click 1\nsleep 0.5\nxdotool key --window $W Escape\nsleep 1.5\n" +
-                      Click(pad, "MemoButton") + "sleep 3\n" +
-                      "import -window $W " + dir_.File("window.png") + "\nkill -9 $game\n";
+  std::string moves = Click(scene_, "TitleContinue") + "sleep 6\n" + Click(pad, "MemoButton") + "sleep 1\n" +
+                      Click(pad, "MemoDraw") + "sleep 1\n";
+  // A stroke bent at a corner where the finger rests, then the red pen and a dot.
+  moves += to + "100 400 mousedown 1\n" + to + "200 400\nsleep 0.3\n" + to + "300 400\n" + to + "300 600 mouseup 1\n";
+  moves += Click(pad, "DrawPenRed") + "sleep 0.5\n" + to + "400 700 click 1\nsleep 0.5\n";
+  // Back closes the pad; the memo opens it again as it was left.
+  moves += "xdotool key --window $W Escape\nsleep 1.5\n" + Click(pad, "MemoButton") + "sleep 3\n";
+  moves += "import -window $W " + dir_.File("window.png") + "\nkill -9 $game\n";
   int code = 0;
   std::string out =
       PlayInWindow("--store " + dir_.File("played.sqlite3") + " --record " + dir_.File("play.script"), moves, &code);
