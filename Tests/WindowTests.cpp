@@ -47,14 +47,28 @@ std::string PlayInWindow(const std::string& args, const std::string& moves, int*
 }
 
 // A click on the centre of a named control, at its place in a 540 x 960 window.
+std::string ClickAt(const eng::Rect& r) {
+  int x = static_cast<int>(r.CentreX() * 0.5f), y = static_cast<int>((eng::kScreenHeight - r.CentreY()) * 0.5f);
+  return "xdotool mousemove --window $W " + std::to_string(x) + " " + std::to_string(y) + " click 1\n";
+}
+
 std::string Click(TestGame& g, const std::string& name) {
   std::string err;
   eng::SceneObject* o = g.runner().Resolve(name, &err);
   EXPECT_NE(o, nullptr) << err;
   if (!o) return "";
-  eng::Rect r = g.rt().GetScene().WorldRect(o);
-  int x = static_cast<int>(r.CentreX() * 0.5f), y = static_cast<int>((eng::kScreenHeight - r.CentreY()) * 0.5f);
-  return "xdotool mousemove --window $W " + std::to_string(x) + " " + std::to_string(y) + " click 1\n";
+  return ClickAt(g.rt().GetScene().WorldRect(o));
+}
+
+// A click on the control bound to `handler` where `guide` shows it, and `seconds` of time after
+// it; `guide` plays the same, to show where the next click goes.
+std::string ClickBound(TestGame& guide, const std::string& handler, double seconds) {
+  const auto controls = guide.rt().ControlsBoundTo(handler);
+  EXPECT_FALSE(controls.empty()) << handler;
+  if (controls.empty()) return "";
+  const std::string click = ClickAt(guide.rt().GetScene().VisibleRect(controls.front()));
+  guide.Play("press " + handler + "\nwait " + std::to_string(seconds) + "\n");
+  return click + "sleep " + std::to_string(seconds) + "\n";
 }
 
 // The pixels of a 540 x 960 picture, three bytes each, read through ImageMagick's stream.
@@ -124,26 +138,36 @@ TEST_F(Window, TheBackButtonOnTheTitleLeavesTheGame) {
   EXPECT_EQ(code, 0) << out;
 }
 
-// A play in the window recorded (taps, a bent stroke on the memo pad, a pen, back and the pad
-// opened again) and the game then killed: replayed headless on a copy of the store it began
-// with, the recording ends with the same keys stored and the same picture on the screen.
+// A play in the window recorded (the walk to the toy shop's lock, its answer and the ball taken,
+// a bent stroke on the memo pad, a pen, back and the pad opened again) and the game then killed:
+// replayed headless on a copy of the store it began with, the recording ends with the same keys
+// stored and the same picture on the screen.
 TEST_F(Window, APlayRecordedInTheWindowReplaysHeadlessToTheSameStoreAndScreen) {
   if (!Have("import") || !Have("stream")) GTEST_SKIP() << "needs ImageMagick's import and stream";
   for (const char* copy : {"played.sqlite3", "replayed.sqlite3"}) {
     auto store = eng::ProgressStore::Open(dir_.File(copy));
     for (const char* key : {"doesHaveConSta", "doesHaveDraw"}) store->Save(key, true);
   }
-  TestGame pad;  // where the pad's controls are once it is open
-  pad.ContinueWith({"doesHaveConSta", "doesHaveDraw"});
-  pad.Play("tap MemoButton\ntap MemoDraw\n");
+  TestGame guide;  // where the controls are at each click
+  guide.ContinueWith({"doesHaveConSta", "doesHaveDraw"});
+  std::string moves = Click(scene_, "TitleContinue") + "sleep 6\n";
+  for (const char* handler : {"Move.PushButtonPanFlower", "Move.PushButtonPanya", "Move.PushButtonPanyaIn",
+                              "Move.PushButtonTonTan", "Move.PushButtonOmotyaQ", "OmotyaQ.PushButtonPink",
+                              "OmotyaQ.PushButtonYellow", "OmotyaQ.PushButtonRed", "OmotyaQ.PushButtonBlue"})
+    moves += ClickBound(guide, handler, 0.6);
+  moves += ClickBound(guide, "OmotyaQ.PushButtonWhite", 4);
+  guide.Play("expect shown BallPick\n");
+  moves += Click(guide, "BallPick") + "sleep 1\n";
+  guide.Play("tap BallPick\nwait 1\n");
+  moves += Click(guide, "BallClose") + "sleep 1\n";
+  guide.Play("tap BallClose\nwait 1\n");
   const std::string to = "xdotool mousemove --window $W ";
-  std::string moves = Click(scene_, "TitleContinue") + "sleep 6\n" + Click(pad, "MemoButton") + "sleep 1\n" +
-                      Click(pad, "MemoDraw") + "sleep 1\n";
+  moves += Click(guide, "MemoButton") + "sleep 1\n" + Click(guide, "MemoDraw") + "sleep 1\n";
   // A stroke bent at a corner where the finger rests, then the red pen and a dot.
   moves += to + "100 400 mousedown 1\n" + to + "200 400\nsleep 0.3\n" + to + "300 400\n" + to + "300 600 mouseup 1\n";
-  moves += Click(pad, "DrawPenRed") + "sleep 0.5\n" + to + "400 700 click 1\nsleep 0.5\n";
+  moves += Click(guide, "DrawPenRed") + "sleep 0.5\n" + to + "400 700 click 1\nsleep 0.5\n";
   // Back closes the pad; the memo opens it again as it was left.
-  moves += "xdotool key --window $W Escape\nsleep 1.5\n" + Click(pad, "MemoButton") + "sleep 3\n";
+  moves += "xdotool key --window $W Escape\nsleep 1.5\n" + Click(guide, "MemoButton") + "sleep 3\n";
   moves += "import -window $W " + dir_.File("window.png") + "\nkill -9 $game\n";
   int code = 0;
   std::string out =
@@ -159,8 +183,9 @@ TEST_F(Window, APlayRecordedInTheWindowReplaysHeadlessToTheSameStoreAndScreen) {
                        dir_.File("replay.out") + " 2>&1";
   EXPECT_EQ(std::system(replay.c_str()), 0) << std::ifstream(dir_.File("replay.out")).rdbuf();
 
-  EXPECT_EQ(eng::ProgressStore::Open(dir_.File("replayed.sqlite3"))->Values(),
-            eng::ProgressStore::Open(dir_.File("played.sqlite3"))->Values());
+  const auto stored = eng::ProgressStore::Open(dir_.File("played.sqlite3"))->Values();
+  EXPECT_TRUE(stored.count("doesHaveBall")) << "the play took the ball";
+  EXPECT_EQ(eng::ProgressStore::Open(dir_.File("replayed.sqlite3"))->Values(), stored);
   // The window draws with the display's renderer, the replay with the software one.
   const std::string window = Rgb(dir_.File("window.png")), replayed = Rgb(dir_.File("replayed.png"));
   EXPECT_EQ(Unmatched(window, replayed), 0) << "shown in the window, not in the replay";
