@@ -20,6 +20,7 @@
 #include "RecordingAudio.h"
 #include "ScreenTour.h"
 #include "Runtime.h"
+#include "ScriptRecorder.h"
 #include "ScriptRunner.h"
 #include "SdlAudio.h"
 #include "SdlPainter.h"
@@ -30,8 +31,10 @@
 namespace {
 
 const char* kUsage =
-    "usage: street [--store PATH] [--settings FILE] [--scene FILE]\n"
-    "              play in a window\n"
+    "usage: street [--store PATH] [--settings FILE] [--scene FILE] [--record FILE]\n"
+    "              play in a window; --record writes what the player does (taps, drags, back,\n"
+    "              pause, resume and the time between them) to FILE as it happens: a script that\n"
+    "              --headless replays to the same state from a copy of the store made before play\n"
     "       street --headless --script FILE [--store PATH] [--screenshots DIR] [--pace frames|window]\n"
     "                         [--sound-log FILE]\n"
     "              play a script of taps, waits and expectations without a window; --pace window\n"
@@ -64,7 +67,7 @@ struct Options {
   bool headless = false, checkScene = false, listBindings = false, helpScript = false;
   bool reportFirstFrame = false, reportFrames = false, reportTurns = false;
   bool paceWindow = false;
-  std::string script, store, screenshots, settings, scene, soundLog, bake;
+  std::string script, store, screenshots, settings, scene, soundLog, bake, record;
   std::vector<std::string> sets;  // KEY=VALUE settings given on the command line
   double quitAfter = 0;
   int windowHeight = 0;
@@ -88,6 +91,7 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (a == "--report-turns") o->reportTurns = true;
     else if (a == "--sound-log") { if (!value(&o->soundLog)) return false; }
     else if (a == "--script") { if (!value(&o->script)) return false; }
+    else if (a == "--record") { if (!value(&o->record)) return false; }
     else if (a == "--bake-pictures") { if (!value(&o->bake)) return false; }
     else if (a == "--store") { if (!value(&o->store)) return false; }
     else if (a == "--screenshots") { if (!value(&o->screenshots)) return false; }
@@ -107,7 +111,8 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (a == "--window-height") { if (!value(&num)) return false; o->windowHeight = std::atoi(num.c_str()); }
     else return false;
   }
-  return !(o->headless && o->script.empty());
+  // A recording is of a player's own play in the window, not of a script's.
+  return !(o->headless && o->script.empty()) && (o->record.empty() || (!o->headless && o->script.empty()));
 }
 
 // The screens of play at both ends of the story, a continue with nothing done and one with
@@ -309,6 +314,17 @@ int main(int argc, char** argv) {
   wo.reportTurns = opt.reportTurns;
   eng::SdlWindow window(rt, font, wo);
   std::string err;
+  std::ofstream recording;
+  std::unique_ptr<eng::ScriptRecorder> recorder;
+  if (!opt.record.empty()) {
+    recording.open(opt.record);
+    if (!recording) {
+      std::fprintf(stderr, "--record: %s cannot be written\n", opt.record.c_str());
+      return 1;
+    }
+    recorder = std::make_unique<eng::ScriptRecorder>(rt, recording, opt.record);
+    window.SetInputLog(recorder.get());
+  }
   if (!window.Open(&err)) {
     std::fprintf(stderr, "%s\n", err.c_str());
     return 1;

@@ -121,3 +121,13 @@ TEST(Canvas, PensResetAndTheYellowOfThePad) {
   EXPECT_EQ(pad.g.Int("PaintController.C"), 2) << "reset keeps the pen";
   EXPECT_TRUE(pad.g.Shown("RedP"));
 }
+
+// A gesture given event by event, as a recording of the window gives it: a bent stroke draws
+// both of its legs and not the straight line between its ends.
+TEST(Canvas, AGestureOfSinglePointerEventsDrawsEveryLegOfItsPath) {
+  Pad pad;
+  pad.g.Play("down 200 400\nmove 200 400\nwait 0.1\nmove 600 400\nwait 0.1\nmove 600 800\nup 600 800\n");
+  EXPECT_EQ(pad.At(400, 400), kBlack);
+  EXPECT_EQ(pad.At(600, 600), kBlack);
+  EXPECT_EQ(pad.At(400, 600), kWhite) << "the ends are not joined";
+}

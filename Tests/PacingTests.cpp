@@ -6,6 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "FramePacer.h"
+#include "PaintControler.h"
+#include "ScriptRecorder.h"
 #include "TestGame.h"
 
 namespace {
@@ -82,4 +85,117 @@ TEST(Pacing, TheStoryPlaysTheSameWhenTheWindowSleepsBetweenSteps) {
       ASSERT_TRUE(OutcomeOf(frames) == OutcomeOf(window));
     }
   }
+}
+
+namespace {
+
+// A player at the window: real time passes in uneven steps, a pacer turns it into frames as the
+// window's does, and each input is told to the recorder before the game handles it.
+struct WindowPlayer {
+  TestGame& g;
+  eng::ScriptRecorder& recorder;
+  double real = 0;
+  eng::FramePacer pacer{g.rt(), real};
+  int turn = 0;
+
+  void Pass(double seconds) {
+    for (const double end = real + seconds; real < end;) {
+      real += 0.004 + 0.009 * (turn++ % 4);  // 4 to 31 ms
+      pacer.Turn(real);
+    }
+  }
+  std::pair<float, float> Centre(const std::string& name) {
+    std::string err;
+    const eng::SceneObject* o = g.runner().Resolve(name, &err);
+    EXPECT_NE(o, nullptr) << err;
+    const eng::Rect r = o ? g.rt().GetScene().VisibleRect(o) : eng::Rect{};
+    return {r.CentreX(), r.CentreY()};
+  }
+  void Down(float x, float y) {
+    pacer.BeforeInput(real);
+    recorder.Pointer(eng::InputLog::PointerKind::Down, x, y);
+    g.rt().PointerDown(x, y);
+  }
+  void Move(float x, float y) {
+    pacer.BeforeInput(real);
+    recorder.Pointer(eng::InputLog::PointerKind::Move, x, y);
+    g.rt().PointerMove(x, y);
+  }
+  void Up(float x, float y) {
+    pacer.BeforeInput(real);
+    recorder.Pointer(eng::InputLog::PointerKind::Up, x, y);
+    g.rt().PointerUp(x, y);
+  }
+  void Tap(const std::string& name) {
+    auto [x, y] = Centre(name);
+    Down(x, y);
+    Pass(0.09);
+    Up(x, y);
+  }
+  void Pause(bool paused) {
+    pacer.BeforeInput(real);
+    recorder.Pause(paused);
+    g.rt().Pause(paused);
+  }
+  void Back() {
+    pacer.BeforeInput(real);
+    if (g.rt().Back()) recorder.Back();
+  }
+};
+
+}  // namespace
+
+// Played at the window's pace, with a pause in the middle of the continue's fade, a tap while
+// paused and a bent stroke on the memo pad; the recording, replayed a frame every 1/60 s, ends
+// in the same state: the same shown, the same stored, the same drawing at the same time.
+TEST(Pacing, ARecordedPlayReplaysToTheSameState) {
+  TestGame played, replayed;
+  for (TestGame* g : {&played, &replayed})
+    for (const char* key : {"doesHaveConSta", "doesHaveDraw"}) g->store().Save(key, true);
+  std::ostringstream script;
+  eng::ScriptRecorder recorder(played.rt(), script, "the test's recording");
+  WindowPlayer player{played, recorder};
+  player.Pass(0.8);
+  player.Tap("TitleContinue");
+  player.Pass(1.3);
+  player.Pause(true);
+  player.Pass(20);
+  player.Tap("TitleContinue");  // comes to nothing while paused
+  player.Pause(true);           // the window hears of focus twice
+  player.Pause(false);
+  player.Pass(3.5);
+  player.Tap("MemoButton");
+  player.Pass(0.6);
+  player.Tap("MemoDraw");
+  player.Pass(0.6);
+  player.Down(200.5f, 900.25f);
+  for (float x = 250; x <= 600; x += 50) {
+    player.Move(x, 900.25f + (x - 250) / 3);
+    player.Pass(0.02);
+  }
+  player.Move(600, 500);
+  player.Up(600, 500);
+  player.Tap("DrawPenRed");
+  player.Pass(0.3);
+  player.Down(300, 300);
+  player.Move(310, 300);
+  player.Pass(0.05);
+  player.Move(700, 320);
+  player.Up(700, 320);
+  player.Pass(0.4);
+  player.Back();
+  player.Pass(2.5);
+
+  const std::string recorded = script.str();
+  for (const char* once : {"\npause\n", "\nresume\n", "\nback\n"}) {
+    const size_t at = recorded.find(once);
+    EXPECT_TRUE(at != std::string::npos && recorded.find(once, at + 1) == std::string::npos) << once << recorded;
+  }
+  ASSERT_TRUE(replayed.Play(recorded + "wait 0\n"));
+  EXPECT_TRUE(OutcomeOf(played) == OutcomeOf(replayed)) << recorded;
+  auto canvas = [](TestGame& g) {
+    return static_cast<PaintController*>(g.rt().InstancesOf("PaintController").front())->Canvas().rgba;
+  };
+  EXPECT_TRUE(canvas(played) == canvas(replayed)) << "the drawing differs";
+  EXPECT_NEAR(played.rt().Now(), replayed.rt().Now() + 2.5, 0.05) << "the replay ends with the last input";
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +15,13 @@
 namespace {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 // Plays `moves` (a shell fragment with $W the game's window, and `said TEXT`, which waits until
 // the game has printed TEXT) against the game in a 540 x 960 window, from its first frame on;
@@ -32,23 +41,66 @@ std::string PlayInWindow(const std::string& args, const std::string& moves, int*
   std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' sh " + dir.File("play.sh") + " " STREET_EXE " " +
                     dir.File("out.txt") + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(dir.File("out.txt"));
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string out = ss.str();
+  std::string out = ReadFile(dir.File("out.txt"));
   *code = out.find("killed") != std::string::npos ? -1 : std::atoi(out.substr(out.rfind("exit ") + 5).c_str());
   return out;
 }
 
 // A click on the centre of a named control, at its place in a 540 x 960 window.
+std::string ClickAt(const eng::Rect& r) {
+  int x = static_cast<int>(r.CentreX() * 0.5f), y = static_cast<int>((eng::kScreenHeight - r.CentreY()) * 0.5f);
+  return "xdotool mousemove --window $W " + std::to_string(x) + " " + std::to_string(y) + " click 1\n";
+}
+
 std::string Click(TestGame& g, const std::string& name) {
   std::string err;
   eng::SceneObject* o = g.runner().Resolve(name, &err);
   EXPECT_NE(o, nullptr) << err;
   if (!o) return "";
-  eng::Rect r = g.rt().GetScene().WorldRect(o);
-  int x = static_cast<int>(r.CentreX() * 0.5f), y = static_cast<int>((eng::kScreenHeight - r.CentreY()) * 0.5f);
-  return "xdotool mousemove --window $W " + std::to_string(x) + " " + std::to_string(y) + " click 1\n";
+  return ClickAt(g.rt().GetScene().WorldRect(o));
+}
+
+// A click on the control bound to `handler` where `guide` shows it, and `seconds` of time after
+// it; `guide` plays the same, to show where the next click goes.
+std::string ClickBound(TestGame& guide, const std::string& handler, double seconds) {
+  const auto controls = guide.rt().ControlsBoundTo(handler);
+  EXPECT_FALSE(controls.empty()) << handler;
+  if (controls.empty()) return "";
+  const std::string click = ClickAt(guide.rt().GetScene().VisibleRect(controls.front()));
+  guide.Play("press " + handler + "\nwait " + std::to_string(seconds) + "\n");
+  return click + "sleep " + std::to_string(seconds) + "\n";
+}
+
+// The pixels of a 540 x 960 picture, three bytes each, read through ImageMagick's stream.
+std::string Rgb(const std::string& png) {
+  EXPECT_EQ(std::system(("stream -map rgb -storage-type char " + png + " " + png + ".rgb").c_str()), 0) << png;
+  std::string rgb = ReadFile(png + ".rgb");
+  EXPECT_EQ(rgb.size(), 540u * 960 * 3) << png;
+  return rgb;
+}
+
+// How many pixels of `a` have no pixel of nearly the same colour within one pixel of their place
+// in `b`: what one picture shows and the other does not. Two renderers scaling the same picture
+// may place an edge a pixel apart, and shade it a little differently.
+int Unmatched(const std::string& a, const std::string& b) {
+  const int w = 540, h = 960, shade = 8;
+  if (a.size() != b.size() || a.size() != static_cast<size_t>(w) * h * 3) return w * h;
+  auto near = [&](size_t i, size_t j) {
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(static_cast<unsigned char>(a[i + c]) - static_cast<unsigned char>(b[j + c])) > shade) return false;
+    return true;
+  };
+  int unmatched = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t at = (static_cast<size_t>(y) * w + x) * 3;
+      bool found = false;
+      for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1) && !found; ++ny)
+        for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1) && !found; ++nx)
+          found = near(at, (static_cast<size_t>(ny) * w + nx) * 3);
+      unmatched += !found;
+    }
+  return unmatched;
 }
 
 class Window : public ::testing::Test {
@@ -84,4 +136,58 @@ TEST_F(Window, TheBackButtonOnTheTitleLeavesTheGame) {
   int code = 0;
   std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3"), "xdotool key --window $W Escape\nsleep 2\n", &code);
   EXPECT_EQ(code, 0) << out;
+}
+
+// A play in the window recorded (the walk to the toy shop's lock, its answer and the ball taken,
+// a bent stroke on the memo pad, a pen, back and the pad opened again) and the game then killed:
+// replayed headless on a copy of the store it began with, the recording ends with the same keys
+// stored and the same picture on the screen.
+TEST_F(Window, APlayRecordedInTheWindowReplaysHeadlessToTheSameStoreAndScreen) {
+  if (!Have("import") || !Have("stream")) GTEST_SKIP() << "needs ImageMagick's import and stream";
+  for (const char* copy : {"played.sqlite3", "replayed.sqlite3"}) {
+    auto store = eng::ProgressStore::Open(dir_.File(copy));
+    for (const char* key : {"doesHaveConSta", "doesHaveDraw"}) store->Save(key, true);
+  }
+  TestGame guide;  // where the controls are at each click
+  guide.ContinueWith({"doesHaveConSta", "doesHaveDraw"});
+  std::string moves = Click(scene_, "TitleContinue") + "sleep 6\n";
+  for (const char* handler : {"Move.PushButtonPanFlower", "Move.PushButtonPanya", "Move.PushButtonPanyaIn",
+                              "Move.PushButtonTonTan", "Move.PushButtonOmotyaQ", "OmotyaQ.PushButtonPink",
+                              "OmotyaQ.PushButtonYellow", "OmotyaQ.PushButtonRed", "OmotyaQ.PushButtonBlue"})
+    moves += ClickBound(guide, handler, 0.6);
+  moves += ClickBound(guide, "OmotyaQ.PushButtonWhite", 4);
+  guide.Play("expect shown BallPick\n");
+  moves += Click(guide, "BallPick") + "sleep 1\n";
+  guide.Play("tap BallPick\nwait 1\n");
+  moves += Click(guide, "BallClose") + "sleep 1\n";
+  guide.Play("tap BallClose\nwait 1\n");
+  const std::string to = "xdotool mousemove --window $W ";
+  moves += Click(guide, "MemoButton") + "sleep 1\n" + Click(guide, "MemoDraw") + "sleep 1\n";
+  // A stroke bent at a corner where the finger rests, then the red pen and a dot.
+  moves += to + "100 400 mousedown 1\n" + to + "200 400\nsleep 0.3\n" + to + "300 400\n" + to + "300 600 mouseup 1\n";
+  moves += Click(guide, "DrawPenRed") + "sleep 0.5\n" + to + "400 700 click 1\nsleep 0.5\n";
+  // Back closes the pad; the memo opens it again as it was left.
+  moves += "xdotool key --window $W Escape\nsleep 1.5\n" + Click(guide, "MemoButton") + "sleep 3\n";
+  moves += "import -window $W " + dir_.File("window.png") + "\nkill -9 $game\n";
+  int code = 0;
+  std::string out =
+      PlayInWindow("--store " + dir_.File("played.sqlite3") + " --record " + dir_.File("play.script"), moves, &code);
+  ASSERT_NE(code, 0) << "the game was killed\n" << out;
+
+  const std::string recorded = ReadFile(dir_.File("play.script"));
+  for (const char* line : {"\ndown ", "\nmove ", "\nup ", "\nback\n", "\nwait "})
+    EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+  std::ofstream(dir_.File("replay.script")) << recorded << "wait 3\nscreenshot replayed.png\n";
+  std::string replay = std::string(STREET_EXE) + " --headless --script " + dir_.File("replay.script") + " --store " +
+                       dir_.File("replayed.sqlite3") + " --screenshots " + dir_.Path().string() + " >" +
+                       dir_.File("replay.out") + " 2>&1";
+  EXPECT_EQ(std::system(replay.c_str()), 0) << std::ifstream(dir_.File("replay.out")).rdbuf();
+
+  const auto stored = eng::ProgressStore::Open(dir_.File("played.sqlite3"))->Values();
+  EXPECT_TRUE(stored.count("doesHaveBall")) << "the play took the ball";
+  EXPECT_EQ(eng::ProgressStore::Open(dir_.File("replayed.sqlite3"))->Values(), stored);
+  // The window draws with the display's renderer, the replay with the software one.
+  const std::string window = Rgb(dir_.File("window.png")), replayed = Rgb(dir_.File("replayed.png"));
+  EXPECT_EQ(Unmatched(window, replayed), 0) << "shown in the window, not in the replay";
+  EXPECT_EQ(Unmatched(replayed, window), 0) << "shown in the replay, not in the window";
 }

@@ -171,6 +171,9 @@ std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
       {"press", "HANDLER", Counted, &S::RunPress, "tap the top-most on-screen control bound to HANDLER"},
       {"press-if", "HANDLER", Counted, &S::RunPressIf, "as press, but passes when no such control is on screen"},
       {"tap-at", "X Y", Counted, &S::RunTapAt, "tap logical coordinates, origin bottom left (1080 x 1920)"},
+      {"down", "X Y", Counted, &S::RunDown, "a finger touches the screen there (one pointer event)"},
+      {"move", "X Y", Counted, &S::RunMove, "the finger moves there (one pointer event)"},
+      {"up", "X Y", Counted, &S::RunUp, "the finger leaves the screen there (one pointer event)"},
       {"drag", "X1 Y1 X2 Y2 STEPS", Usage, &S::RunDrag, "a drag gesture in STEPS pointer events"},
       {"wait", "SECONDS", Counted, &S::RunWait, "advance the game clock, running frames at 60 per second"},
       {"pause", "", Counted, &S::RunPause, "the app goes to the background"},
@@ -269,17 +272,32 @@ bool ScriptRunner::Press(const std::string& handler, bool optional, std::string*
   return TapObject(controls.front(), handler, error);
 }
 
-bool ScriptRunner::RunTapAt(Arguments a, std::string* error) {
+bool ScriptRunner::RunTapAt(Arguments a, std::string* error) { return PointerAt(a, "tap-at", error); }
+bool ScriptRunner::RunDown(Arguments a, std::string* error) { return PointerAt(a, "down", error); }
+bool ScriptRunner::RunMove(Arguments a, std::string* error) { return PointerAt(a, "move", error); }
+bool ScriptRunner::RunUp(Arguments a, std::string* error) { return PointerAt(a, "up", error); }
+
+// A tap, or one pointer event of a gesture as the window's recorder writes them.
+bool ScriptRunner::PointerAt(Arguments a, const std::string& cmd, std::string* error) {
   double x, y;
   if (!ToNumber(a[0], &x) || !ToNumber(a[1], &y)) {
-    *error = "tap-at X Y takes two numbers";
+    *error = cmd + " X Y takes two numbers";
     return false;
   }
-  SceneObject* hit = rt_.HitTest(static_cast<float>(x), static_cast<float>(y));
-  trace_ << "  tap-at " << x << " " << y << " reached " << Describe(hit) << "\n";
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  // A move comes once a frame: the trace names only where a gesture starts and ends.
+  if (cmd != "move")
+    trace_ << "  " << cmd << " " << x << " " << y << " reached " << Describe(rt_.HitTest(fx, fy)) << "\n";
   BeforeInput();
-  rt_.Tap(static_cast<float>(x), static_cast<float>(y));
-  TellNotice();
+  if (cmd == "tap-at")
+    rt_.Tap(fx, fy);
+  else if (cmd == "down")
+    rt_.PointerDown(fx, fy);
+  else if (cmd == "move")
+    rt_.PointerMove(fx, fy);
+  else
+    rt_.PointerUp(fx, fy);
+  if (cmd == "tap-at" || cmd == "up") TellNotice();
   return true;
 }
 

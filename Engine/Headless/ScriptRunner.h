@@ -81,6 +81,9 @@ class ScriptRunner {
   bool RunPress(Arguments a, std::string* error);
   bool RunPressIf(Arguments a, std::string* error);
   bool RunTapAt(Arguments a, std::string* error);
+  bool RunDown(Arguments a, std::string* error);
+  bool RunMove(Arguments a, std::string* error);
+  bool RunUp(Arguments a, std::string* error);
   bool RunDrag(Arguments a, std::string* error);
   bool RunWait(Arguments a, std::string* error);
   bool RunPause(Arguments a, std::string* error);
@@ -98,6 +101,7 @@ class ScriptRunner {
   // What the actions share: a press that may find nothing, going to the background and back,
   // and an object's being shown.
   bool Press(const std::string& handler, bool optional, std::string* error);
+  bool PointerAt(Arguments a, const std::string& cmd, std::string* error);
   bool SetPaused(bool paused);
   bool ExpectShownIs(const std::string& name, bool shown, std::string* error);
 

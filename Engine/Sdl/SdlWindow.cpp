@@ -96,16 +96,13 @@ void SdlWindow::Handle(const void* event) {
       // Touches also arrive as mouse events; those are taken from the finger events instead.
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
         painter_->ToLogical(e.button.x, e.button.y, &x, &y);
-        if (e.type == SDL_MOUSEBUTTONDOWN)
-          rt_.PointerDown(x, y);
-        else
-          rt_.PointerUp(x, y);
+        Pointer(e.type == SDL_MOUSEBUTTONDOWN ? InputLog::PointerKind::Down : InputLog::PointerKind::Up, x, y);
       }
       break;
     case SDL_MOUSEMOTION:
       if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID) {
         painter_->ToLogical(e.motion.x, e.motion.y, &x, &y);
-        rt_.PointerMove(x, y);
+        Pointer(InputLog::PointerKind::Move, x, y);
       }
       break;
     case SDL_FINGERDOWN:
@@ -114,34 +111,37 @@ void SdlWindow::Handle(const void* event) {
       int ww, wh;
       SDL_GetWindowSize(sdl_->window, &ww, &wh);
       painter_->ToLogical(static_cast<int>(e.tfinger.x * ww), static_cast<int>(e.tfinger.y * wh), &x, &y);
-      if (e.type == SDL_FINGERDOWN)
-        rt_.PointerDown(x, y);
-      else if (e.type == SDL_FINGERUP)
-        rt_.PointerUp(x, y);
-      else
-        rt_.PointerMove(x, y);
+      Pointer(e.type == SDL_FINGERDOWN ? InputLog::PointerKind::Down
+              : e.type == SDL_FINGERUP ? InputLog::PointerKind::Up
+                                       : InputLog::PointerKind::Move,
+              x, y);
       break;
     }
     case SDL_KEYDOWN:
       // On the first screen the phone's back button leaves the app; elsewhere it goes back.
-      if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !rt_.Back() && rt_.BackLeavesApp())
-        running_ = false;
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+        if (rt_.Back()) {
+          if (log_) log_->Back();
+        } else if (rt_.BackLeavesApp()) {
+          running_ = false;
+        }
+      }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-      rt_.Pause(true);
+      Pause(true);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      rt_.Pause(false);
+      Pause(false);
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          rt_.Pause(true);
+          Pause(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          rt_.Pause(false);
+          Pause(false);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           int ww, wh, pw, ph;
@@ -161,6 +161,26 @@ void SdlWindow::Handle(const void* event) {
     default:
       break;
   }
+}
+
+void SdlWindow::Pointer(InputLog::PointerKind kind, float x, float y) {
+  if (log_) log_->Pointer(kind, x, y);
+  switch (kind) {
+    case InputLog::PointerKind::Down:
+      rt_.PointerDown(x, y);
+      break;
+    case InputLog::PointerKind::Move:
+      rt_.PointerMove(x, y);
+      break;
+    case InputLog::PointerKind::Up:
+      rt_.PointerUp(x, y);
+      break;
+  }
+}
+
+void SdlWindow::Pause(bool paused) {
+  if (log_) log_->Pause(paused);
+  rt_.Pause(paused);
 }
 
 void SdlWindow::Present() {

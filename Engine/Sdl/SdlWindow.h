@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FramePacer.h"
+#include "InputLog.h"
 #include "Runtime.h"
 #include "SdlPainter.h"
 
@@ -36,9 +37,14 @@ class SdlWindow {
   void BeforeInput();
   // A screenshot of the window's current picture.
   bool SaveScreenshot(const std::string& file, std::string* error);
+  // The player's input is told to `log` as it reaches the game (null: to nobody).
+  void SetInputLog(InputLog* log) { log_ = log; }
 
  private:
   void Handle(const void* event);
+  // The player's pointer and pause reach the runtime through here, told to the log first.
+  void Pointer(InputLog::PointerKind kind, float x, float y);
+  void Pause(bool paused);
   void Present();
   // Seconds of real time since the window was made.
   double RealNow() const;
@@ -46,6 +52,7 @@ class SdlWindow {
   void CountTurn(double ms, double inputMs, unsigned long rasterised);
 
   Runtime& rt_;
+  InputLog* log_ = nullptr;
   FontFile font_;
   WindowOptions opt_;
   struct Sdl;
