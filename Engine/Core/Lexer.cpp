@@ -1,5 +1,8 @@
 #include "Lexer.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace eng {
 
 namespace {
@@ -68,6 +71,15 @@ bool Lexer::Words(std::string_view text, const SourcePos& pos, std::vector<Token
     }
     out->push_back(std::move(tok));
   }
+  return true;
+}
+
+bool Lexer::Number(std::string_view word, double* out) {
+  const std::string text(word);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(v)) return false;
+  *out = v;
   return true;
 }
 

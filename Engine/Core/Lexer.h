@@ -53,6 +53,8 @@ class Lexer {
   static bool Words(const SourceLine& line, std::vector<Token>* out, LoadReport* report) {
     return Words(line.text, line.pos, out, report);
   }
+  // A word that is all one finite number ("nan", "inf" and "1.5x" are not).
+  static bool Number(std::string_view word, double* out);
 };
 
 }  // namespace eng
