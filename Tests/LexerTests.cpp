@@ -2,7 +2,11 @@
 // comment starts, and a broken quote told with its file and line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Lexer.h"
+#include "Settings.h"
+#include "TestGame.h"
 
 namespace {
 
@@ -44,6 +48,34 @@ TEST(Lexer, AnUnclosedQuoteIsReportedAtItsFileAndLine) {
   EXPECT_EQ(report.errors[0], "Street.scene:2: a quoted text is not closed");
   EXPECT_EQ(tokens.size(), 1u) << "the words before the broken one are kept";
   EXPECT_EQ(tokens[0].pos.line, 2);
+}
+
+TEST(ScriptLines, ReadWordsQuotesAndCommentsAsEveryFormatDoes) {
+  TestGame g;
+  std::string err;
+  EXPECT_TRUE(g.runner().RunText("wait 0.5  # half a second\nexpect shown \"Title\" # quoted\n", "s", &err)) << err;
+  EXPECT_FALSE(g.runner().RunText("wait 0.5\r\nexpect log \"open\n", "s", &err));
+  EXPECT_EQ(err, "s:2: expect log \"open: a quoted text is not closed");
+}
+
+TEST(Settings, ReadsKeyValueLinesAndTellsEveryBadLineWithItsFileAndLine) {
+  TempDir dir;
+  const std::string file = dir.File("settings.ini");
+  std::ofstream(file) << "# the player's settings\r\n"
+                         "ads.rewarded.load_error = No fill  # as the network says it\r\n"
+                         "store=/tmp/a b.db\n"
+                         "volume\n"
+                         "  = 3\n"
+                         "ads.banner.unit = #1\n";
+  eng::Settings settings;
+  eng::LoadReport report;
+  EXPECT_FALSE(settings.LoadFile(file, &report));
+  EXPECT_EQ(report.errors, (std::vector<std::string>{file + ":4: expected 'key = value'",
+                                                     file + ":5: expected 'key = value'"}));
+  EXPECT_EQ(settings.Get("ads.rewarded.load_error"), "No fill");
+  EXPECT_EQ(settings.Get("store"), "/tmp/a b.db");
+  EXPECT_EQ(settings.Get("ads.banner.unit", "unset"), "") << "'#' after a blank starts a comment";
+  EXPECT_TRUE(settings.LoadFile(dir.File("missing.ini"), &report)) << "no file is no error";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class Screenshotter {
 };
 
 // Plays a script of taps, waits and expectations against a runtime, as a player would.
-// One command per line, '#' starts a comment:
+// One command per line, words, quotes and comments as Lexer reads them:
 //   tap NAME | press HANDLER | press-if HANDLER | tap-at X Y | drag X1 Y1 X2 Y2 STEPS
 //   wait SECONDS | pause | resume | back | screenshot FILE.png
 //   expect shown|hidden NAME | expect view N | expect flag FIELD true|false
