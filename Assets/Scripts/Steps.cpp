@@ -1,6 +1,8 @@
 #include "Steps.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "ProgressStore.h"
 
@@ -14,6 +16,14 @@ bool NameAndNumber(const std::string& w, size_t from, char separator, StepOp* op
   return eng::Lexer::Number(std::string_view(w).substr(at + 1), &op->number);
 }
 
+// A step that schedules itself sooner than the clock can tell from now would run for ever
+// within one frame.
+constexpr double kShortestDelay = 0.001;
+
+bool Whole(double v) {
+  return v == std::floor(v) && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
 // One word; "" when it was read, else what was expected.
 std::string ParseWord(const std::string& w, StepOp* op) {
   op->word = w;
@@ -25,10 +35,14 @@ std::string ParseWord(const std::string& w, StepOp* op) {
       return "";
     case '>':
       op->kind = StepOp::Later;
-      return NameAndNumber(w, 1, ':', op) ? "" : "expected '>Step:SECONDS'";
+      return NameAndNumber(w, 1, ':', op) && op->number >= kShortestDelay
+                 ? ""
+                 : "expected '>Step:SECONDS', SECONDS at least 0.001";
     case '@':
       op->kind = StepOp::MoveTo;
-      return NameAndNumber(w, 1, ':', op) ? "" : "expected '@field:X'";
+      return NameAndNumber(w, 1, ':', op) && std::fabs(op->number) <= std::numeric_limits<float>::max()
+                 ? ""
+                 : "expected '@field:X'";
     case '~':
       op->kind = StepOp::Sound;
       op->name = w.substr(1);
@@ -47,7 +61,7 @@ std::string ParseWord(const std::string& w, StepOp* op) {
     case '?':
       if (w.find('=') != std::string::npos) {
         op->kind = StepOp::IfInt;
-        return NameAndNumber(w, 1, '=', op) ? "" : "expected '?field=N'";
+        return NameAndNumber(w, 1, '=', op) && Whole(op->number) ? "" : "expected '?field=N'";
       }
       op->kind = w.size() > 1 && w[1] == '!' ? StepOp::IfFalse : StepOp::IfTrue;
       op->name = w.substr(op->kind == StepOp::IfFalse ? 2 : 1);
@@ -63,7 +77,8 @@ std::string ParseWord(const std::string& w, StepOp* op) {
     if (w.rfind(prefix, 0) != 0) continue;
     op->kind = kind;
     const size_t length = std::string_view(prefix).size();
-    if (kind == StepOp::SetInt) return NameAndNumber(w, length, '=', op) ? "" : "expected 'int:field=N'";
+    if (kind == StepOp::SetInt)
+      return NameAndNumber(w, length, '=', op) && Whole(op->number) ? "" : "expected 'int:field=N'";
     op->name = w.substr(length);
     return "";
   }
