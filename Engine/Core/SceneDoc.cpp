@@ -71,11 +71,9 @@ struct ExprParser {
       ok = false;
       return 0;
     }
-    // "1.2.3" or "." is not a number; strtod would stop early, which the check below refuses.
-    std::string number = s.substr(start, i - start);
-    char* end = nullptr;
-    double v = std::strtod(number.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v)) ok = false;
+    // "1.2.3" or "." is not a number.
+    double v = 0;
+    if (!Lexer::Number(std::string_view(s).substr(start, i - start), &v)) ok = false;
     return v;
   }
   double Product() {
