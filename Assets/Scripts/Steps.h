@@ -91,7 +91,8 @@ void CheckStepsAtLoad(eng::ClassInfo& info, std::shared_ptr<const StepBook> book
 // Builds the class so that every instance knows its definition (a table of data with static
 // lifetime) and its step lines, and prepares itself from them before the scene uses it.
 template <class T, class Def>
-eng::ClassInfo BuildWithDefinition(eng::ClassBuilder<T>& builder, const Def& def, std::shared_ptr<const StepBook> book) {
+eng::ClassInfo BuildWithDefinition(eng::ClassBuilder<T>& builder, const Def& def,
+                                   std::shared_ptr<const StepBook> book) {
   eng::ClassInfo info = builder.Build();
   info.create = [&def, book] {
     auto t = std::make_unique<T>();

@@ -30,7 +30,8 @@ struct SceneDoc {
   std::map<std::string, bool> mixerParams;  // parameter name -> true for the music group
 };
 
-// Reads a scene file (words, quotes and comments as Lexer reads them). Syntax, one item per line, children indented two spaces under parents:
+// Reads a scene file (words, quotes and comments as Lexer reads them). Syntax, one item per
+// line, children indented two spaces under parents:
 //   # comment
 //   sound NAME FILE               a clip, FILE relative to the scene file
 //   mixer PARAM music|effects     a mixer parameter and the group it sets
