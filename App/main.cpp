@@ -181,9 +181,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   eng::Settings settings;
-  std::string settingsError;
-  if (!settings.LoadFile(opt.settings.empty() ? eng::Settings::DefaultPath() : opt.settings, &settingsError)) {
-    std::fprintf(stderr, "settings: %s\n", settingsError.c_str());
+  eng::LoadReport settingsReport;
+  if (!settings.LoadFile(opt.settings.empty() ? eng::Settings::DefaultPath() : opt.settings, &settingsReport)) {
+    for (const std::string& e : settingsReport.errors) std::fprintf(stderr, "settings: %s\n", e.c_str());
     return 2;
   }
   for (const std::string& kv : opt.sets) settings.Set(kv.substr(0, kv.find('=')), kv.substr(kv.find('=') + 1));

@@ -1,7 +1,7 @@
 #include "Item.h"
 
+#include <memory>
 #include <set>
-#include <sstream>
 
 #include "ItemHints.h"
 #include "Settings.h"
@@ -99,13 +99,6 @@ const std::vector<Item::Restorer>& Item::Restorers() {
 }
 
 namespace {
-std::vector<std::string> Words(const char* s) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
 // Scene objects Item refers to besides those the restorers write.
 const char* const kScreens[] = {"Title", "Saisyo", "WhiteOp", "White", "SOpning", "InterstiAd", "AdBanner",
                                 "BlackFour", "SKaiwa", "SOne", "STwo", "SThree", "SFour", "SFive",
@@ -115,30 +108,33 @@ const char* const kScreens[] = {"Title", "Saisyo", "WhiteOp", "White", "SOpning"
 
 eng::ClassInfo Item::Describe() {
   eng::ClassBuilder<Item> b("Item");
-  std::set<std::string> objects(std::begin(kScreens), std::end(kScreens));
-  for (const Restorer& r : Restorers())
-    for (const std::string& w : Words(r.writes)) objects.insert(w.substr(1));
-  // The inventory's handlers and steps, each a parsed row run as one method. A row that a row
-  // schedules is a delayed step, and so is the continue's step.
-  std::set<std::string> clips = {"se", "se10"};
+  // The inventory's handlers and steps and the restorers' writes: each line parsed once here,
+  // its names resolved when the scene loads. A row that a row schedules is a delayed step, and
+  // so is the continue's step.
+  auto book = std::make_shared<StepBook>();
   std::set<std::string> steps = {kContinueStep};
-  std::vector<std::pair<std::string, Ops>> rows;
+  std::vector<std::pair<std::string, size_t>> rows;
   for (auto& [name, line] : InventoryRows()) {
-    Ops ops = ParseOps(line);
-    for (const std::string& o : ObjectsOf(ops)) objects.insert(o);
-    for (const StepOp& op : ops) {
-      if (op.kind == StepOp::Sound) clips.insert(op.name);
+    const size_t at = book->Add(name, line);
+    for (const StepOp& op : book->Line(at))
       if (op.kind == StepOp::Later) steps.insert(op.name);
-    }
-    rows.emplace_back(name, std::move(ops));
+    rows.emplace_back(name, at);
   }
-  for (auto& [name, ops] : rows) {
-    auto run = [ops = std::move(ops)](Item& it) { it.Run(ops); };
+  for (auto& [name, at] : rows) {
+    auto run = [book, at](Item& it) { it.Run(book->Line(at)); };
     if (steps.count(name))
       b.Step(name, run);
     else
       b.Method(name, run);
   }
+  for (const Restorer& r : Restorers()) {
+    const size_t at = book->Add(r.name, r.writes);
+    b.Method(r.name, [&r, book, at](Item& it) { it.Restore(r, book->Line(at)); });
+  }
+  std::set<std::string> objects = book->Objects();
+  objects.insert(std::begin(kScreens), std::end(kScreens));
+  std::set<std::string> clips = book->Clips();
+  clips.insert({"se", "se10"});
   for (const std::string& o : objects) b.Object(o);
   for (const std::string& c : clips) b.Clip(c);
 
@@ -154,7 +150,6 @@ eng::ClassInfo Item::Describe() {
       if (std::string(f.key) == "doesHave" + stem) flag = &f;
     b.Method("Load" + stem, [flag](Item& it) { it.Load(*flag); });
   }
-  for (const Restorer& r : Restorers()) b.Method(r.name, [&r](Item& it) { it.Restore(r); });
 
   b.Method("PushButtonGStartS", &Item::PushButtonGStartS)
       .Method("PushButtonSaku", &Item::PushButtonSaku)
@@ -162,7 +157,9 @@ eng::ClassInfo Item::Describe() {
       .Method("PushButtonHint", &Item::PushButtonHint)
       .Method("PushButtonAnswer", &Item::PushButtonAnswer)
       .Method("UserChoseToWatchAd", &Item::UserChoseToWatchAd);
-  return b.Build();
+  eng::ClassInfo info = b.Build();
+  CheckStepsAtLoad<Item>(info, book);
+  return info;
 }
 
 void Item::OnStart() {
@@ -178,13 +175,9 @@ void Item::Load(const Flag& flag) {
   if (Store().Exists(flag.key)) this->*flag.field = Store().Load(flag.key);
 }
 
-void Item::Apply(const char* writes) {
-  for (const std::string& w : Words(writes)) SetShown(w.substr(1), w[0] == '+');
-}
-
-void Item::Restore(const Restorer& r) {
+void Item::Restore(const Restorer& r, const Ops& writes) {
   if (this->*r.flag != r.actsWhen) return;
-  Apply(r.writes);
+  Run(writes);
   if (r.counter) *r.counter(*this) = 1;
   if (r.setsFlag) this->*r.flag = true;
   SetShown("WhiteOp", true);
@@ -203,12 +196,27 @@ void Item::DisplayWall3() { SetLocalOffset(Ref("panelWalls"), -25500, 0, 0); }
 void Item::DisplayWall4() { SetLocalOffset(Ref("panelWalls"), -49500, 0, 0); }
 void Item::DisplayWall5() { SetLocalOffset(Ref("panelWalls"), -75000, 0, 0); }
 
+// The private operations the rows reach with call:NAME.
+const std::vector<std::pair<std::string, void (Item::*)()>>& Item::Actions() {
+  static const std::vector<std::pair<std::string, void (Item::*)()>> actions = {
+      {"DisplayWall2", &Item::DisplayWall2},
+      {"DisplayWall3", &Item::DisplayWall3},
+      {"DisplayWall4", &Item::DisplayWall4},
+      {"DisplayWall5", &Item::DisplayWall5},
+  };
+  return actions;
+}
+
 void Item::Action(const std::string& name) {
-  if (name == "DisplayWall2") return DisplayWall2();
-  if (name == "DisplayWall3") return DisplayWall3();
-  if (name == "DisplayWall4") return DisplayWall4();
-  if (name == "DisplayWall5") return DisplayWall5();
+  for (const auto& [action, run] : Actions())
+    if (action == name) return (this->*run)();
   SequencedBehaviour::Action(name);
+}
+
+bool Item::HasAction(const std::string& name) const {
+  for (const auto& action : Actions())
+    if (action.first == name) return true;
+  return false;
 }
 
 

@@ -46,7 +46,7 @@ class Item : public SequencedBehaviour {
     const char* name;
     bool Item::*flag;
     bool actsWhen;       // the flag value that makes it act
-    const char* writes;  // "+Obj -Obj ...": shown / hidden, in order
+    const char* writes;  // step words, "+Obj -Obj ...": shown / hidden, in order
     int* (*counter)(Item&);  // d or e set to 1, or null
     bool setsFlag;       // sets its flag to true (already true) before covering the screen
   };
@@ -99,12 +99,13 @@ class Item : public SequencedBehaviour {
   void DisplayWall3();
   void DisplayWall4();
   void DisplayWall5();
+  static const std::vector<std::pair<std::string, void (Item::*)()>>& Actions();
   void Action(const std::string& name) override;
+  bool HasAction(const std::string& name) const override;
   void Load(const Flag& flag);
   const struct HintRow* CurrentStep();
-  void Restore(const Restorer& r);
-  // Shows (+Name) and hides (-Name) objects in the order written.
-  void Apply(const char* writes);
+  // Runs a restorer; `writes` is its line of writes, parsed.
+  void Restore(const Restorer& r, const Ops& writes);
 
   // Delayed steps written in C++ (the others are rows).
   void TitB();

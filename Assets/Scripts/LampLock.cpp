@@ -10,11 +10,8 @@ int LampModel::Tap(int lamp) {
 
 void LampLock::Prepare() {
   model_ = std::make_unique<LampModel>(def_->lamps, static_cast<int>(def_->pictures.size()));
-  for (const auto& [name, line] : def_->steps) {
-    stepOps_.push_back(ParseOps(line));
-    if (name == "win") win_ = stepOps_.back();
-  }
-  twinOps_ = ParseOps(def_->twinAtAnswer);
+  for (size_t i = 0; i < def_->steps.size(); ++i)
+    if (def_->steps[i].first == "win") win_ = &book_->Line(i);
 }
 
 std::string LampLock::Check() {
@@ -34,9 +31,9 @@ void LampLock::ChangeButtonColor(int buttonNo) {
   int value = model_->Tap(buttonNo);
   SetPicture(RefList("buttonLamp")[static_cast<size_t>(buttonNo)], PictureOf(def_->pictures[static_cast<size_t>(value)]));
   if (!def_->answer.empty()) {
-    if (model_->Shows(def_->answer)) Run(win_);
+    if (model_->Shows(def_->answer) && win_) Run(*win_);
   } else if (!def_->twinAnswer.empty() && model_->Shows(def_->twinAnswer)) {
-    Run(twinOps_);
+    Run(book_->Line(def_->steps.size()));
   }
 }
 

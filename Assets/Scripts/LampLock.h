@@ -45,8 +45,9 @@ class LampLock : public SequencedBehaviour {
   void OnStart() override;
   const LampModel& Model() const { return *model_; }
   // Takes the definition that makes this lock what it is (set once, when it is made).
-  void Adopt(const LampLockDef& def) {
+  void Adopt(const LampLockDef& def, std::shared_ptr<const StepBook> book) {
     def_ = &def;
+    book_ = std::move(book);
     Prepare();
   }
 
@@ -59,8 +60,9 @@ class LampLock : public SequencedBehaviour {
 
   const LampLockDef* def_ = nullptr;
   std::unique_ptr<LampModel> model_;
-  std::vector<Ops> stepOps_;  // parsed rows of def_->steps
-  Ops win_, twinOps_;
+  // Lines of def_->steps in their order, then the twin's line at the answer.
+  std::shared_ptr<const StepBook> book_;
+  const Ops* win_ = nullptr;
   // Checks the scene gave exactly the lamps and pictures the lock needs.
   std::string Check();
   void Prepare();
@@ -69,14 +71,14 @@ class LampLock : public SequencedBehaviour {
 template <class T>
 eng::ClassInfo LampLock::DescribeAs(const LampLockDef& def) {
   eng::ClassBuilder<T> b(def.name);
+  auto book = std::make_shared<StepBook>();
+  for (const auto& [name, line] : def.steps) book->Add(name, line);
+  book->Add("twin at the answer", def.twinAtAnswer);
   b.Clip("se");
-  std::set<std::string> objects(def.extraObjects.begin(), def.extraObjects.end());
-  for (const auto& [name, line] : def.steps) {
-    for (const std::string& o : ObjectsOf(ParseOps(line))) objects.insert(o);
-    if (line.find("~se1") != std::string::npos) b.Clip("se1");
-    if (line.find("~se2") != std::string::npos) b.Clip("se2");
-    if (line.find("~se3") != std::string::npos) b.Clip("se3");
-  }
+  for (const std::string& c : book->Clips())
+    if (c != "se") b.Clip(c);
+  std::set<std::string> objects = book->Objects();
+  objects.insert(def.extraObjects.begin(), def.extraObjects.end());
   for (const std::string& o : objects) b.Object(o);
   for (const std::string& p : def.pictures) b.Picture(p);
   b.List("buttonLamp");
@@ -84,9 +86,9 @@ eng::ClassInfo LampLock::DescribeAs(const LampLockDef& def) {
   if (def.usesItem) b.Other("item", "Item");
   for (int n = 1; n <= def.lamps; ++n) b.Method("PushButtonLamp" + std::to_string(n), [n](T& t) { t.PushButtonLamp(n - 1); });
   for (size_t i = 0; i < def.steps.size(); ++i)
-    if (def.steps[i].first != "win") b.Step(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
+    if (def.steps[i].first != "win") b.Step(def.steps[i].first, [i](T& t) { t.Run(t.book_->Line(i)); });
   b.Validate([](T& t) { return t.Check(); });
-  return BuildWithDefinition<T>(b, def);
+  return BuildWithDefinition<T>(b, def, book);
 }
 
 // An inert twin of a live lock: the same lamps and pictures, no answer, nothing to open.

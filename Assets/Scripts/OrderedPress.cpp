@@ -1,45 +1,67 @@
 #include "OrderedPress.h"
 
-#include <sstream>
 #include <stdexcept>
 
 PressModel::PressModel(std::vector<std::string> counters, const std::vector<PressButtonDef>& buttons)
     : names_(std::move(counters)), values_(names_.size(), 0) {
+  auto words = [](const std::string& line) {
+    std::vector<eng::Token> out;
+    eng::LoadReport unread;
+    eng::Lexer::Words(line, {}, &out, &unread);
+    return out;
+  };
   for (const PressButtonDef& def : buttons) {
     Button button;
     for (const std::string& rule : def.rules) {
-      size_t arrow = rule.find("->");
-      if (arrow == std::string::npos) throw std::invalid_argument("rule without '->': " + rule);
+      const std::vector<eng::Token> w = words(rule);
+      size_t arrow = 0;
+      while (arrow < w.size() && w[arrow].text != "->") ++arrow;
+      if (arrow == w.size()) {
+        Problem(rule, "expected 'COUNTER=N ... -> COUNTER=N ...'");
+        continue;
+      }
       Change c;
-      std::string when = rule.substr(0, arrow), then = rule.substr(arrow + 2);
-      c.always = when.find("always") != std::string::npos;
-      if (!c.always) c.when = Assignments(when);
-      c.win = then.find("win") != std::string::npos;
-      if (c.win) then.replace(then.find("win"), 3, "");
-      c.set = Assignments(then);
-      button.rules.push_back(c);
+      c.always = arrow == 1 && w[0].text == "always";
+      size_t then = arrow + 1;
+      c.win = then < w.size() && w[then].text == "win";
+      if (c.win) ++then;
+      const std::vector<eng::Token> when(w.begin(), w.begin() + static_cast<long>(arrow));
+      if ((c.always || Assignments(when, 0, rule, &c.when)) && Assignments(w, then, rule, &c.set))
+        button.rules.push_back(c);
     }
-    button.hasOtherwise = !def.otherwise.empty();
     if (def.otherwise == "all 0")
       for (size_t i = 0; i < names_.size(); ++i) button.otherwise.push_back({i, 0});
     else
-      button.otherwise = Assignments(def.otherwise);
+      Assignments(words(def.otherwise), 0, def.otherwise, &button.otherwise);
     buttons_.push_back(button);
   }
 }
 
-std::vector<std::pair<size_t, int>> PressModel::Assignments(const std::string& text) const {
-  std::vector<std::pair<size_t, int>> out;
-  std::istringstream in(text);
-  for (std::string w; in >> w;) {
+void PressModel::Problem(const std::string& line, const std::string& what) {
+  problems_ += (problems_.empty() ? "" : "; ") + ("press rule '" + line + "': " + what);
+}
+
+bool PressModel::Assignments(const std::vector<eng::Token>& words, size_t from, const std::string& line,
+                             std::vector<std::pair<size_t, int>>* out) {
+  for (size_t k = from; k < words.size(); ++k) {
+    const std::string& w = words[k].text;
     size_t eq = w.find('=');
     std::string name = w.substr(0, eq);
     size_t i = 0;
     while (i < names_.size() && names_[i] != name) ++i;
-    if (eq == std::string::npos || i == names_.size()) throw std::invalid_argument("bad counter in '" + text + "'");
-    out.push_back({i, std::stoi(w.substr(eq + 1))});
+    double value = 0;
+    if (eq == std::string::npos || !eng::Lexer::Number(std::string_view(w).substr(eq + 1), &value) ||
+        value != static_cast<int>(value)) {
+      Problem(line, "'" + w + "': expected COUNTER=N");
+      return false;
+    }
+    if (i == names_.size()) {
+      Problem(line, "'" + w + "': no counter " + name);
+      return false;
+    }
+    out->push_back({i, static_cast<int>(value)});
   }
-  return out;
+  return true;
 }
 
 PressModel::Outcome PressModel::Press(size_t index) {
@@ -68,7 +90,6 @@ int& PressModel::Counter(const std::string& name) {
 
 void OrderedPress::Prepare() {
   model_ = std::make_unique<PressModel>(def_->counters, def_->buttons);
-  for (const auto& step : def_->steps) stepOps_.push_back(ParseOps(step.second));
 }
 
 void OrderedPress::Press(size_t button) {

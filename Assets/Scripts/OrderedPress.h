@@ -12,6 +12,8 @@
 //              "R=1 B=1 G=2 K=2 -> win R=2"   the press that opens the lock
 //              "always -> P=1 R=0 B=0 Y=0 S=0"
 //   otherwise: "all 0", "R=1 B=0 G=0 K=0", or "" when a rule always holds
+// Rules are read (words as eng::Lexer reads them) when the model is made; what could not be
+// read is in Problems(), which the panel reports when the scene loads.
 struct PressButtonDef {
   std::string handler;  // the scene's button calls this
   std::string lit;      // the lit picture shown while the button glows
@@ -28,6 +30,8 @@ class PressModel {
   void Reset();
   int& Counter(const std::string& name);
   const std::vector<int>& Counters() const { return values_; }
+  // Rules and otherwise lines that could not be read, with what was expected; "" when none.
+  const std::string& Problems() const { return problems_; }
 
  private:
   struct Change {
@@ -37,9 +41,12 @@ class PressModel {
   struct Button {
     std::vector<Change> rules;
     std::vector<std::pair<size_t, int>> otherwise;
-    bool hasOtherwise = false;
   };
-  std::vector<std::pair<size_t, int>> Assignments(const std::string& text) const;
+  // "R=0 B=1" from `from` on; false (told in problems_) when a word is not COUNTER=N.
+  bool Assignments(const std::vector<eng::Token>& words, size_t from, const std::string& line,
+                   std::vector<std::pair<size_t, int>>* out);
+  void Problem(const std::string& line, const std::string& what);
+  std::string problems_;
   std::vector<std::string> names_;
   std::vector<int> values_;
   std::vector<Button> buttons_;
@@ -61,8 +68,9 @@ class OrderedPress : public SequencedBehaviour {
   void OnStart() override { model_->Reset(); }
   PressModel& Model() { return *model_; }
   // Takes the definition that makes this panel what it is (set once, when it is made).
-  void Adopt(const OrderedPressDef& def) {
+  void Adopt(const OrderedPressDef& def, std::shared_ptr<const StepBook> book) {
     def_ = &def;
+    book_ = std::move(book);
     Prepare();
   }
 
@@ -76,17 +84,18 @@ class OrderedPress : public SequencedBehaviour {
 
   const OrderedPressDef* def_ = nullptr;
   std::unique_ptr<PressModel> model_;
-  std::vector<Ops> stepOps_;
+  std::shared_ptr<const StepBook> book_;  // the lines of def_->steps, in their order
 };
 
 template <class T>
 eng::ClassInfo OrderedPress::DescribeAs(const OrderedPressDef& def) {
   eng::ClassBuilder<T> b(def.name);
   b.Clip("se").Clip("se1").Clip("se2");
-  std::set<std::string> objects(def.extraObjects.begin(), def.extraObjects.end());
+  auto book = std::make_shared<StepBook>();
+  for (const auto& [name, line] : def.steps) book->Add(name, line);
+  std::set<std::string> objects = book->Objects();
+  objects.insert(def.extraObjects.begin(), def.extraObjects.end());
   objects.insert({"White", "Down"});
-  for (const auto& [name, line] : def.steps)
-    for (const std::string& o : ObjectsOf(ParseOps(line))) objects.insert(o);
   for (size_t i = 0; i < def.buttons.size(); ++i) {
     const PressButtonDef& button = def.buttons[i];
     objects.insert(button.lit);
@@ -103,8 +112,9 @@ eng::ClassInfo OrderedPress::DescribeAs(const OrderedPressDef& def) {
   for (const std::string& c : def.counters)
     b.Int(c, std::function<int&(T&)>([c](T& t) -> int& { return t.Model().Counter(c); }));
   for (size_t i = 0; i < def.steps.size(); ++i)
-    b.Step(def.steps[i].first, [i](T& t) { t.Run(t.stepOps_[i]); });
-  return BuildWithDefinition<T>(b, def);
+    b.Step(def.steps[i].first, [i](T& t) { t.Run(t.book_->Line(i)); });
+  b.Validate([](T& t) { return t.Model().Problems(); });
+  return BuildWithDefinition<T>(b, def, book);
 }
 
 // The opening after the winning press: the light goes out, the box shows its intermediate

@@ -18,22 +18,26 @@ eng::ClassInfo DescribeStreamerBox(const char* name, bool live) {
     b.Method("PushButtonLamp" + s, [i](T& t) { t.PushButtonLamp(i); });
     if (live) b.Bool(s, std::function<bool&(T&)>([i](T& t) -> bool& { return t.right_[i]; }));
   }
+  // The opening after the check: the win, then its two delayed steps.
+  auto book = std::make_shared<StepBook>();
   if (live) {
+    book->Add("win", "+White -Down >QC:0.5 log:true ~se1");
+    book->Add("QC", "+FrontOp >TOp:1.5");
+    book->Add("TOp", "+Down +Op -White ~se2");
     b.Clip("se1").Clip("se2").Object("White").Object("Op").Object("FrontOp").Object("Down");
     b.Method("PushButtonSeikai", [](T& t) { t.PushButtonSeikai(); });
-    b.Step("QC", [](T& t) { t.Run(t.qc_); });
-    b.Step("TOp", [](T& t) { t.Run(t.top_); });
+    b.Step("QC", [book](T& t) { t.Run(book->Line(1)); });
+    b.Step("TOp", [book](T& t) { t.Run(book->Line(2)); });
   }
   b.Validate([](T& t) { return t.Check(); });
   eng::ClassInfo info = b.Build();
-  info.create = [live] {
+  info.create = [live, book] {
     auto t = std::make_unique<T>();
     t->live_ = live;
-    t->win_ = ParseOps("+White -Down >QC:0.5 log:true ~se1");
-    t->qc_ = ParseOps("+FrontOp >TOp:1.5");
-    t->top_ = ParseOps("+Down +Op -White ~se2");
+    t->book_ = book;
     return t;
   };
+  CheckStepsAtLoad<T>(info, book);
   return info;
 }
 
@@ -71,5 +75,5 @@ void SenpuQ::PushButtonLamp(size_t i) {
 void SenpuQ::PushButtonSeikai() {
   for (bool r : right_)
     if (!r) return;
-  Run(win_);
+  Run(book_->Line(0));
 }

@@ -27,7 +27,7 @@ class SenpuQ : public SequencedBehaviour {
   std::vector<LampModel> buttons_ = std::vector<LampModel>(5, LampModel(1, 5));
   std::array<bool, 5> right_ = {false, true, false, false, false};
   bool live_ = true;
-  Ops win_, qc_, top_;
+  std::shared_ptr<const StepBook> book_;  // the win and its steps (empty for the twin)
 
   template <class T>
   friend eng::ClassInfo DescribeStreamerBox(const char* name, bool live);

@@ -1,84 +1,108 @@
 #include "Steps.h"
 
-#include <cstdlib>
-#include <sstream>
-#include <stdexcept>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "ProgressStore.h"
 
-Ops ParseOps(std::string_view text) {
-  Ops ops;
-  std::istringstream in{std::string(text)};
-  for (std::string w; in >> w;) {
-    StepOp op{StepOp::Show, "", "", 0};
-    auto numberAfterColon = [&](StepOp::Kind kind) {
-      size_t colon = w.find(':');
-      if (colon == std::string::npos) throw std::invalid_argument("step word '" + w + "' needs ':NUMBER'");
-      op.kind = kind;
-      op.name = w.substr(1, colon - 1);
-      op.number = std::strtod(w.c_str() + colon + 1, nullptr);
-    };
-    switch (w[0]) {
-      case '+':
-        op.kind = StepOp::Show;
-        op.name = w.substr(1);
-        break;
-      case '-':
-        op.kind = StepOp::Hide;
-        op.name = w.substr(1);
-        break;
-      case '>':
-        numberAfterColon(StepOp::Later);
-        break;
-      case '@':
-        numberAfterColon(StepOp::MoveTo);
-        break;
-      case '~':
-        op.kind = StepOp::Sound;
-        op.name = w.substr(1);
-        break;
-      case '!': {
-        size_t dot = w.find('.');
-        if (dot == std::string::npos) throw std::invalid_argument("step word '" + w + "' needs '!field.Method'");
-        op.kind = StepOp::Call;
-        op.name = w.substr(1, dot - 1);
-        op.arg = w.substr(dot + 1);
-        break;
-      }
-      case '|':
-        if (w != "||") throw std::invalid_argument("step word '" + w + "': branches are split by ||");
-        op.kind = StepOp::Otherwise;
-        break;
-      case '?':
-        if (size_t eq = w.find('='); eq != std::string::npos) {
-          op.kind = StepOp::IfInt;
-          op.name = w.substr(1, eq - 1);
-          op.number = std::strtod(w.c_str() + eq + 1, nullptr);
-          break;
-        }
-        op.kind = w.size() > 1 && w[1] == '!' ? StepOp::IfFalse : StepOp::IfTrue;
-        op.name = w.substr(op.kind == StepOp::IfFalse ? 2 : 1);
-        break;
-      default:
-        auto after = [&](const char* prefix, StepOp::Kind kind) {
-          if (w.rfind(prefix, 0) != 0) return false;
-          op.kind = kind;
-          op.name = w.substr(std::string_view(prefix).size());
-          return true;
-        };
-        if (after("log:", StepOp::Log) || after("set:", StepOp::SetFlag) || after("clear:", StepOp::ClearFlag) ||
-            after("save:", StepOp::Save) || after("call:", StepOp::Action))
-          break;
-        if (after("int:", StepOp::SetInt)) {
-          size_t eq = op.name.find('=');
-          if (eq == std::string::npos) throw std::invalid_argument("step word '" + w + "' needs 'int:name=N'");
-          op.number = std::strtod(op.name.c_str() + eq + 1, nullptr);
-          op.name = op.name.substr(0, eq);
-          break;
-        }
-        throw std::invalid_argument("unknown step word '" + w + "'");
+namespace {
+
+// "NAME:NUMBER" or "NAME=NUMBER" after a one-character mark; false when it is not so.
+bool NameAndNumber(const std::string& w, size_t from, char separator, StepOp* op) {
+  size_t at = w.find(separator, from);
+  if (at == std::string::npos) return false;
+  op->name = w.substr(from, at - from);
+  return eng::Lexer::Number(std::string_view(w).substr(at + 1), &op->number);
+}
+
+// A step that schedules itself sooner than the clock can tell from now would run for ever
+// within one frame.
+constexpr double kShortestDelay = 0.001;
+
+bool Whole(double v) {
+  return v == std::floor(v) && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// One word; "" when it was read, else what was expected.
+std::string ParseWord(const std::string& w, StepOp* op) {
+  op->word = w;
+  switch (w[0]) {
+    case '+':
+    case '-':
+      op->kind = w[0] == '+' ? StepOp::Show : StepOp::Hide;
+      op->name = w.substr(1);
+      return "";
+    case '>':
+      op->kind = StepOp::Later;
+      return NameAndNumber(w, 1, ':', op) && op->number >= kShortestDelay
+                 ? ""
+                 : "expected '>Step:SECONDS', SECONDS at least 0.001";
+    case '@':
+      op->kind = StepOp::MoveTo;
+      return NameAndNumber(w, 1, ':', op) && std::fabs(op->number) <= std::numeric_limits<float>::max()
+                 ? ""
+                 : "expected '@field:X'";
+    case '~':
+      op->kind = StepOp::Sound;
+      op->name = w.substr(1);
+      return "";
+    case '!': {
+      size_t dot = w.find('.');
+      if (dot == std::string::npos) return "expected '!field.Method'";
+      op->kind = StepOp::Call;
+      op->name = w.substr(1, dot - 1);
+      op->arg = w.substr(dot + 1);
+      return "";
     }
-    ops.push_back(op);
+    case '|':
+      op->kind = StepOp::Otherwise;
+      return w == "||" ? "" : "expected '||' between branches";
+    case '?':
+      if (w.find('=') != std::string::npos) {
+        op->kind = StepOp::IfInt;
+        return NameAndNumber(w, 1, '=', op) && Whole(op->number) ? "" : "expected '?field=N'";
+      }
+      op->kind = w.size() > 1 && w[1] == '!' ? StepOp::IfFalse : StepOp::IfTrue;
+      op->name = w.substr(op->kind == StepOp::IfFalse ? 2 : 1);
+      return "";
+    default:
+      break;
+  }
+  static const std::pair<const char*, StepOp::Kind> kPrefixed[] = {
+      {"log:", StepOp::Log},         {"set:", StepOp::SetFlag}, {"clear:", StepOp::ClearFlag},
+      {"save:", StepOp::Save},       {"call:", StepOp::Action}, {"int:", StepOp::SetInt},
+  };
+  for (const auto& [prefix, kind] : kPrefixed) {
+    if (w.rfind(prefix, 0) != 0) continue;
+    op->kind = kind;
+    const size_t length = std::string_view(prefix).size();
+    if (kind == StepOp::SetInt)
+      return NameAndNumber(w, length, '=', op) && Whole(op->number) ? "" : "expected 'int:field=N'";
+    op->name = w.substr(length);
+    return "";
+  }
+  return "not a step word";
+}
+
+bool Declares(const std::vector<std::string>& fields, const std::string& name) {
+  return std::find(fields.begin(), fields.end(), name) != fields.end();
+}
+
+}  // namespace
+
+Ops ParseOps(std::string_view text, std::vector<std::string>* problems) {
+  Ops ops;
+  std::vector<eng::Token> words;
+  eng::LoadReport unread;
+  if (!eng::Lexer::Words(text, {}, &words, &unread)) problems->push_back("a quoted text is not closed");
+  for (const eng::Token& w : words) {
+    StepOp op{StepOp::Show, "", "", 0, ""};
+    std::string expected = ParseWord(w.text, &op);
+    if (expected.empty())
+      ops.push_back(op);
+    else
+      problems->push_back("'" + w.text + "': " + expected);
   }
   return ops;
 }
@@ -90,9 +114,75 @@ std::set<std::string> ObjectsOf(const Ops& ops) {
   return out;
 }
 
-void SequencedBehaviour::Action(const std::string& name) {
-  throw std::logic_error(Class().name + " has no action " + name);
+size_t StepBook::Add(std::string name, std::string_view text) {
+  Entry e{std::move(name), {}, {}};
+  e.ops = ParseOps(text, &e.unread);
+  lines_.push_back(std::move(e));
+  return lines_.size() - 1;
 }
+
+std::set<std::string> StepBook::Objects() const {
+  std::set<std::string> out;
+  for (const Entry& e : lines_) out.merge(ObjectsOf(e.ops));
+  return out;
+}
+
+std::set<std::string> StepBook::Clips() const {
+  std::set<std::string> out;
+  for (const Entry& e : lines_)
+    for (const StepOp& op : e.ops)
+      if (op.kind == StepOp::Sound) out.insert(op.name);
+  return out;
+}
+
+std::string SequencedBehaviour::CheckSteps(const StepBook& book) const {
+  const eng::ClassInfo& c = Class();
+  // What a word names that this instance lacks; "" when it resolves.
+  auto missing = [&](const StepOp& op) -> std::string {
+    switch (op.kind) {
+      case StepOp::IfTrue:
+      case StepOp::IfFalse:
+      case StepOp::SetFlag:
+      case StepOp::ClearFlag:
+        return c.boolFields.count(op.name) ? "" : "no bool field " + op.name;
+      case StepOp::IfInt:
+      case StepOp::SetInt:
+        return c.intFields.count(op.name) ? "" : "no int field " + op.name;
+      case StepOp::Show:
+      case StepOp::Hide:
+      case StepOp::MoveTo:
+        return Declares(c.objectFields, op.name) ? "" : "no object field " + op.name;
+      case StepOp::Sound:
+        return Declares(c.clipFields, op.name) ? "" : "no clip field " + op.name;
+      case StepOp::Later:
+        return c.HasMethod(op.name) ? "" : "no step " + op.name;
+      case StepOp::Action:
+        return HasAction(op.name) ? "" : "no action " + op.name;
+      case StepOp::Call: {
+        const Behaviour* other = Other(op.name);
+        if (!other) return "no behaviour field " + op.name;
+        return other->Class().HasMethod(op.arg) ? "" : other->Class().name + " has no method " + op.arg;
+      }
+      case StepOp::Log:
+      case StepOp::Save:
+      case StepOp::Otherwise:
+        return "";
+    }
+    return "";
+  };
+  std::string problems;
+  auto tell = [&](const std::string& line, const std::string& what) {
+    problems += (problems.empty() ? "" : "; ") + ("step line " + line + ": " + what);
+  };
+  for (const StepBook::Entry& e : book.lines_) {
+    for (const std::string& u : e.unread) tell(e.name, u);
+    for (const StepOp& op : e.ops)
+      if (std::string why = missing(op); !why.empty()) tell(e.name, "'" + op.word + "': " + why);
+  }
+  return problems;
+}
+
+void SequencedBehaviour::Action(const std::string& name) { Fault(Class().name + " has no action " + name); }
 
 void SequencedBehaviour::Run(const Ops& ops) {
   // Each branch runs until its end; a branch stopped by its guard hands over to the next one.
@@ -104,10 +194,13 @@ void SequencedBehaviour::Run(const Ops& ops) {
 }
 
 bool SequencedBehaviour::RunBranch(const Ops& ops, size_t from) {
-  auto flag = [this](const std::string& name) -> bool& {
-    auto it = Class().boolFields.find(name);
-    if (it == Class().boolFields.end()) throw std::logic_error(Class().name + " has no bool field " + name);
-    return it->second(*this);
+  // Every name was resolved when the scene loaded (CheckSteps); one that is not is a fault
+  // that stops the branch, never a guess.
+  auto field = [this](const auto& fields, const StepOp& op, const char* kind) -> decltype(&fields.begin()->second) {
+    auto it = fields.find(op.name);
+    if (it != fields.end()) return &it->second;
+    Fault(Class().name + " has no " + kind + " field " + op.name + " (step word '" + op.word + "')");
+    return nullptr;
   };
   for (size_t i = from; i < ops.size(); ++i) {
     const StepOp& op = ops[i];
@@ -115,27 +208,27 @@ bool SequencedBehaviour::RunBranch(const Ops& ops, size_t from) {
       case StepOp::Otherwise:
         return true;
       case StepOp::IfTrue:
-        if (!flag(op.name)) return false;
-        break;
       case StepOp::IfFalse:
-        if (flag(op.name)) return false;
-        break;
       case StepOp::SetFlag:
-        flag(op.name) = true;
-        break;
-      case StepOp::ClearFlag:
-        flag(op.name) = false;
-        break;
-      case StepOp::IfInt: {
-        auto it = Class().intFields.find(op.name);
-        if (it == Class().intFields.end()) throw std::logic_error(Class().name + " has no int field " + op.name);
-        if (it->second(*this) != static_cast<int>(op.number)) return false;
+      case StepOp::ClearFlag: {
+        auto flag = field(Class().boolFields, op, "bool");
+        if (!flag) return false;
+        bool& value = (*flag)(*this);
+        if (op.kind == StepOp::SetFlag || op.kind == StepOp::ClearFlag)
+          value = op.kind == StepOp::SetFlag;
+        else if (value != (op.kind == StepOp::IfTrue))
+          return false;
         break;
       }
+      case StepOp::IfInt:
       case StepOp::SetInt: {
-        auto it = Class().intFields.find(op.name);
-        if (it == Class().intFields.end()) throw std::logic_error(Class().name + " has no int field " + op.name);
-        it->second(*this) = static_cast<int>(op.number);
+        auto number = field(Class().intFields, op, "int");
+        if (!number) return false;
+        int& value = (*number)(*this);
+        if (op.kind == StepOp::SetInt)
+          value = static_cast<int>(op.number);
+        else if (value != static_cast<int>(op.number))
+          return false;
         break;
       }
       case StepOp::Save:

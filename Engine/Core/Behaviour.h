@@ -192,6 +192,13 @@ class Behaviour {
   const std::string& PictureOf(std::string_view field) const;
   // Runs a method of the behaviour a field refers to, as a direct call.
   void Call(std::string_view behaviourField, std::string_view method);
+  // The behaviour a behaviour field resolved to (null when the class declares no such field).
+  const Behaviour* Other(std::string_view behaviourField) const {
+    auto it = others_.find(std::string(behaviourField));
+    return it == others_.end() ? nullptr : it->second;
+  }
+  // A fault found while running: the game plays on, and the runtime lists it (Runtime::Errors).
+  void Fault(std::string message);
 
   void SetShown(SceneObject* object, bool shown);
   void SetShown(std::string_view field, bool shown) { SetShown(Ref(field), shown); }

@@ -51,6 +51,7 @@ void Behaviour::Call(std::string_view behaviourField, std::string_view method) {
 void Behaviour::SetShown(SceneObject* o, bool shown) { rt_->SetShown(o, shown); }
 void Behaviour::PlaySound(std::string_view clip) { rt_->PlaySound(*this, clip); }
 void Behaviour::CallLater(std::string_view m, double s) { rt_->CallLater(*this, m, s); }
+void Behaviour::Fault(std::string message) { rt_->Fault(std::move(message)); }
 void Behaviour::SetLocalOffset(SceneObject* o, float x, float y, float z) { rt_->SetLocalOffset(o, x, y, z); }
 void Behaviour::SetPicture(SceneObject* o, std::string_view p) { rt_->SetPicture(o, p); }
 void Behaviour::SetText(SceneObject* o, std::string_view t) { rt_->SetText(o, t); }

@@ -71,11 +71,9 @@ struct ExprParser {
       ok = false;
       return 0;
     }
-    // "1.2.3" or "." is not a number; strtod would stop early, which the check below refuses.
-    std::string number = s.substr(start, i - start);
-    char* end = nullptr;
-    double v = std::strtod(number.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v)) ok = false;
+    // "1.2.3" or "." is not a number.
+    double v = 0;
+    if (!Lexer::Number(std::string_view(s).substr(start, i - start), &v)) ok = false;
     return v;
   }
   double Product() {
@@ -114,59 +112,7 @@ std::string FormatNumber(double v) {
   return buf;
 }
 
-// ---- tokens -------------------------------------------------------------------------------
-
-// Splits on spaces; a double-quoted part (with \" and \\) may hold spaces and is unquoted.
-bool Tokenize(const std::string& text, std::vector<std::string>* out, std::string* error) {
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i >= text.size()) break;
-    std::string tok;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t') {
-      if (text[i] == '"') {
-        ++i;
-        bool closed = false;
-        while (i < text.size()) {
-          if (text[i] == '\\' && i + 1 < text.size()) {
-            char n = text[i + 1];
-            tok += n == 'n' ? '\n' : n;
-            i += 2;
-          } else if (text[i] == '"') {
-            ++i;
-            closed = true;
-            break;
-          } else {
-            tok += text[i++];
-          }
-        }
-        if (!closed) {
-          *error = "a quoted text is not closed";
-          return false;
-        }
-      } else {
-        tok += text[i++];
-      }
-    }
-    out->push_back(tok);
-  }
-  return true;
-}
-
-// Removes a comment that starts with # outside quotes.
-std::string StripComment(const std::string& line) {
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\\' && quoted) {
-      ++i;
-      continue;
-    }
-    if (line[i] == '"') quoted = !quoted;
-    // '#' starts a comment at the start of a line or after a space; color=#ff0000 is a value.
-    if (line[i] == '#' && !quoted && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
-  }
-  return line;
-}
+// ---- lines -------------------------------------------------------------------------------
 
 bool IsName(const std::string& s) {
   if (s.empty()) return false;
@@ -205,9 +151,7 @@ class Reader {
  public:
   Reader(SceneDoc* doc, LoadReport* report) : doc_(doc), report_(report) {}
 
-  void Error(const SourcePos& pos, const std::string& what) {
-    report_->errors.push_back(pos.Describe() + ": " + what);
-  }
+  void Error(const SourcePos& pos, const std::string& what) { report_->Error(pos, what); }
 
   // Reads a file into raw lines at a base indentation, handling include and template.
   void ReadFile(const fs::path& path, int baseIndent, const SourcePos* from, int depth) {
@@ -222,21 +166,19 @@ class Reader {
       return;
     }
     open_.insert(key);
-    std::string line;
-    int n = 0;
+    std::stringstream text;
+    text << in.rdbuf();
     std::vector<RawLine> lines;
-    while (std::getline(in, line)) {
-      ++n;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      std::string body = StripComment(line);
+    for (const SourceLine& line : Lexer::Lines(text.str(), path.string())) {
+      std::string body = Lexer::StripComment(line.text);
       size_t first = body.find_first_not_of(' ');
       if (first == std::string::npos) continue;
       if (body[first] == '\t' || body.find('\t') < first) {
-        Error({path.string(), n}, "indent with spaces, not tabs");
+        Error(line.pos, "indent with spaces, not tabs");
         continue;
       }
       size_t last = body.find_last_not_of(" \t");
-      RawLine rl{static_cast<int>(first), body.substr(first, last - first + 1), {path.string(), n}};
+      RawLine rl{static_cast<int>(first), body.substr(first, last - first + 1), line.pos};
       if (rl.indent % 2 != 0) {
         Error(rl.pos, "indentation must be a multiple of two spaces");
         continue;
@@ -291,13 +233,13 @@ class Reader {
     }
     rl.indent += baseIndent;
     if (rl.text.rfind("include ", 0) == 0) {
-      std::vector<std::string> toks;
-      std::string err;
-      if (!Tokenize(rl.text, &toks, &err) || toks.size() != 2) {
+      std::vector<Token> toks;
+      LoadReport unread;  // an unclosed quote is told as the line's shape, below
+      if (!Lexer::Words(rl.text, rl.pos, &toks, &unread) || toks.size() != 2) {
         Error(rl.pos, "expected 'include FILE'");
         return;
       }
-      ReadFile(file.parent_path() / toks[1], rl.indent, &rl.pos, depth + 1);
+      ReadFile(file.parent_path() / toks[1].text, rl.indent, &rl.pos, depth + 1);
       return;
     }
     if (rl.text[0] == '+') {
@@ -381,13 +323,11 @@ class Reader {
   void Build(const fs::path& sceneFolder) {
     std::vector<std::pair<int, int>> stack;  // indent, object index
     for (const RawLine& rl : out_) {
+      std::vector<Token> words;
+      if (!Lexer::Words(rl.text, rl.pos, &words, report_)) continue;
+      if (words.empty()) continue;
       std::vector<std::string> toks;
-      std::string err;
-      if (!Tokenize(rl.text, &toks, &err)) {
-        Error(rl.pos, err);
-        continue;
-      }
-      if (toks.empty()) continue;
+      for (Token& w : words) toks.push_back(std::move(w.text));
       if (toks[0] == "sound" || toks[0] == "mixer") {
         if (rl.indent != 0) Error(rl.pos, toks[0] + " is declared at the left margin only");
         if (toks.size() != 3 || !IsName(toks[1])) {

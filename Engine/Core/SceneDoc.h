@@ -4,14 +4,9 @@
 #include <utility>
 #include <vector>
 
-namespace eng {
+#include "Lexer.h"
 
-// Where a line of scene text came from, for messages.
-struct SourcePos {
-  std::string file;
-  int line = 0;
-  std::string Describe() const { return file + ":" + std::to_string(line); }
-};
+namespace eng {
 
 struct ObjectDecl {
   std::string name;
@@ -35,13 +30,8 @@ struct SceneDoc {
   std::map<std::string, bool> mixerParams;  // parameter name -> true for the music group
 };
 
-struct LoadReport {
-  std::vector<std::string> errors;
-  std::vector<std::string> warnings;
-  bool Ok() const { return errors.empty(); }
-};
-
-// Reads a scene file. Syntax, one item per line, children indented two spaces under parents:
+// Reads a scene file (words, quotes and comments as Lexer reads them). Syntax, one item per
+// line, children indented two spaces under parents:
 //   # comment
 //   sound NAME FILE               a clip, FILE relative to the scene file
 //   mixer PARAM music|effects     a mixer parameter and the group it sets

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "UserFolders.h"
 
@@ -16,23 +17,24 @@ std::string Trim(const std::string& s) {
 
 std::string Settings::DefaultPath() { return UserFolder(UserFiles::Config) + "/settings.ini"; }
 
-bool Settings::LoadFile(const std::string& path, std::string* error) {
+bool Settings::LoadFile(const std::string& path, LoadReport* report) {
   std::ifstream in(path);
   if (!in) return true;
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
+  std::stringstream text;
+  text << in.rdbuf();
+  bool ok = true;
+  for (const SourceLine& line : Lexer::Lines(text.str(), path)) {
+    std::string t = Trim(Lexer::StripComment(line.text));
+    if (t.empty()) continue;
     size_t eq = t.find('=');
     if (eq == std::string::npos || Trim(t.substr(0, eq)).empty()) {
-      *error = path + ":" + std::to_string(n) + ": expected 'key = value'";
-      return false;
+      report->Error(line.pos, "expected 'key = value'");
+      ok = false;
+      continue;
     }
     values_[Trim(t.substr(0, eq))] = Trim(t.substr(eq + 1));
   }
-  return true;
+  return ok;
 }
 
 std::string Settings::Get(const std::string& key, const std::string& fallback) const {

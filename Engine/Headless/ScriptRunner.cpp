@@ -9,50 +9,15 @@
 #include <sstream>
 #include <vector>
 
+#include "Lexer.h"
 #include "Log.h"
 
 namespace eng {
 
 namespace {
 
-// Splits a script line into words; "..." keeps spaces.
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i >= line.size()) break;
-    std::string w;
-    if (line[i] == '"') {
-      ++i;
-      while (i < line.size() && line[i] != '"') {
-        if (line[i] == '\\' && i + 1 < line.size()) ++i;
-        w += line[i++];
-      }
-      ++i;
-    } else {
-      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
-    }
-    out.push_back(w);
-  }
-  return out;
-}
-
-std::string StripComment(const std::string& line) {
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == '#' && !quoted) return line.substr(0, i);
-  }
-  return line;
-}
-
 // A finite number; "nan" and "inf" are not positions, waits or counts.
-bool ToNumber(const std::string& s, double* v) {
-  char* end = nullptr;
-  *v = std::strtod(s.c_str(), &end);
-  return !s.empty() && *end == '\0' && std::isfinite(*v);
-}
+bool ToNumber(const std::string& s, double* v) { return Lexer::Number(s, v); }
 
 // A whole number that fits an int.
 bool ToInt(const std::string& s, int* v) {
@@ -219,7 +184,14 @@ std::string ScriptRunner::Help() {
 }
 
 bool ScriptRunner::RunLine(const std::string& rawLine, std::string* error) {
-  std::vector<std::string> w = Words(StripComment(rawLine));
+  std::vector<Token> words;
+  LoadReport unread;
+  if (!Lexer::Words(Lexer::StripComment(rawLine), {}, &words, &unread)) {
+    *error = "a quoted text is not closed";
+    return false;
+  }
+  std::vector<std::string> w;
+  for (Token& t : words) w.push_back(std::move(t.text));
   if (w.empty()) return true;
   // An expectation is named by two words ("expect shown"), every other command by one.
   const bool expectation = w[0] == "expect";
@@ -481,17 +453,13 @@ bool ScriptRunner::ExpectLog(Arguments a, std::string* error) {
 }
 
 bool ScriptRunner::RunText(const std::string& text, const std::string& name, std::string* error) {
-  std::istringstream in(text);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const SourceLine& source : Lexer::Lines(text, name)) {
+    const std::string& line = source.text;
     std::string why;
-    std::string command = StripComment(line);
+    std::string command = Lexer::StripComment(line);
     if (command.find_first_not_of(" \t") != std::string::npos) trace_ << "> " << line << std::endl;
     if (!RunLine(line, &why)) {
-      *error = name + ":" + std::to_string(n) + ": " + line + ": " + why;
+      *error = source.pos.Describe() + ": " + line + ": " + why;
       return false;
     }
   }

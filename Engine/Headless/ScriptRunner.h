@@ -13,9 +13,9 @@
 namespace eng {
 
 // Plays a script of taps, waits and expectations against a runtime, as a player would.
-// One command per line, '#' starts a comment; the commands are the rows of Commands(), and
-// Help() lists them. NAME is a unique object name, a path Parent/Child, or Class.Field for a
-// behaviour's field.
+// One command per line, words, quotes and comments as Lexer reads them; the commands are the
+// rows of Commands(), and Help() lists them. NAME is a unique object name, a path Parent/Child,
+// or Class.Field for a behaviour's field.
 class ScriptRunner {
  public:
   using Arguments = std::span<const std::string>;
