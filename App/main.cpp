@@ -18,8 +18,8 @@
 #include "Log.h"
 #include "ProgressStore.h"
 #include "RecordingAudio.h"
-#include "ScreenTour.h"
 #include "Runtime.h"
+#include "ScreenTour.h"
 #include "ScriptRecorder.h"
 #include "ScriptRunner.h"
 #include "SdlAudio.h"
@@ -82,34 +82,52 @@ bool Parse(int argc, char** argv, Options* o) {
       return true;
     };
     std::string num;
-    if (a == "--headless") o->headless = true;
-    else if (a == "--check-scene") o->checkScene = true;
-    else if (a == "--list-bindings") o->listBindings = true;
-    else if (a == "--help-script") o->helpScript = true;
-    else if (a == "--report-first-frame") o->reportFirstFrame = true;
-    else if (a == "--report-frames") o->reportFrames = true;
-    else if (a == "--report-turns") o->reportTurns = true;
-    else if (a == "--sound-log") { if (!value(&o->soundLog)) return false; }
-    else if (a == "--script") { if (!value(&o->script)) return false; }
-    else if (a == "--record") { if (!value(&o->record)) return false; }
-    else if (a == "--bake-pictures") { if (!value(&o->bake)) return false; }
-    else if (a == "--store") { if (!value(&o->store)) return false; }
-    else if (a == "--screenshots") { if (!value(&o->screenshots)) return false; }
-    else if (a == "--settings") { if (!value(&o->settings)) return false; }
-    else if (a == "--pace") {
+    if (a == "--headless")
+      o->headless = true;
+    else if (a == "--check-scene")
+      o->checkScene = true;
+    else if (a == "--list-bindings")
+      o->listBindings = true;
+    else if (a == "--help-script")
+      o->helpScript = true;
+    else if (a == "--report-first-frame")
+      o->reportFirstFrame = true;
+    else if (a == "--report-frames")
+      o->reportFrames = true;
+    else if (a == "--report-turns")
+      o->reportTurns = true;
+    else if (a == "--sound-log") {
+      if (!value(&o->soundLog)) return false;
+    } else if (a == "--script") {
+      if (!value(&o->script)) return false;
+    } else if (a == "--record") {
+      if (!value(&o->record)) return false;
+    } else if (a == "--bake-pictures") {
+      if (!value(&o->bake)) return false;
+    } else if (a == "--store") {
+      if (!value(&o->store)) return false;
+    } else if (a == "--screenshots") {
+      if (!value(&o->screenshots)) return false;
+    } else if (a == "--settings") {
+      if (!value(&o->settings)) return false;
+    } else if (a == "--pace") {
       std::string pace;
       if (!value(&pace) || (pace != "frames" && pace != "window")) return false;
       o->paceWindow = pace == "window";
-    }
-    else if (a == "--scene") { if (!value(&o->scene)) return false; }
-    else if (a == "--set") {
+    } else if (a == "--scene") {
+      if (!value(&o->scene)) return false;
+    } else if (a == "--set") {
       std::string kv;
       if (!value(&kv) || kv.find('=') == std::string::npos) return false;
       o->sets.push_back(kv);
-    }
-    else if (a == "--quit-after") { if (!value(&num)) return false; o->quitAfter = std::atof(num.c_str()); }
-    else if (a == "--window-height") { if (!value(&num)) return false; o->windowHeight = std::atoi(num.c_str()); }
-    else return false;
+    } else if (a == "--quit-after") {
+      if (!value(&num)) return false;
+      o->quitAfter = std::atof(num.c_str());
+    } else if (a == "--window-height") {
+      if (!value(&num)) return false;
+      o->windowHeight = std::atoi(num.c_str());
+    } else
+      return false;
   }
   // A recording is of a player's own play in the window, not of a script's.
   return !(o->headless && o->script.empty()) && (o->record.empty() || (!o->headless && o->script.empty()));
@@ -124,7 +142,8 @@ std::vector<std::string> CheckScreensOfPlay(const eng::ClassRegistry& registry, 
   std::set<std::string> seen(known.begin(), known.end());
   std::vector<std::string> out;
   eng::Settings noAds;
-  for (const char* kind : {"rewarded", "interstitial", "banner"}) noAds.Set(std::string("ads.") + kind + ".fill", "false");
+  for (const char* kind : {"rewarded", "interstitial", "banner"})
+    noAds.Set(std::string("ads.") + kind + ".fill", "false");
   for (bool everything : {false, true}) {
     eng::RecordingAudio audio;
     auto store = eng::ProgressStore::InMemory();
@@ -187,7 +206,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const std::string& kv : opt.sets) settings.Set(kv.substr(0, kv.find('=')), kv.substr(kv.find('=') + 1));
-  std::string scenePath = !opt.scene.empty() ? opt.scene : settings.Get("scene", std::string(STREET_SCENE_DIR) + "/Street.scene");
+  std::string scenePath =
+      !opt.scene.empty() ? opt.scene : settings.Get("scene", std::string(STREET_SCENE_DIR) + "/Street.scene");
 
   eng::ClassRegistry registry;
   RegisterGameBehaviours(registry);
@@ -334,7 +354,9 @@ int main(int argc, char** argv) {
     struct WindowShots : eng::Screenshotter {
       eng::SdlWindow& w;
       explicit WindowShots(eng::SdlWindow& win) : w(win) {}
-      bool Save(const eng::Scene&, const std::string& file, std::string* e) override { return w.SaveScreenshot(file, e); }
+      bool Save(const eng::Scene&, const std::string& file, std::string* e) override {
+        return w.SaveScreenshot(file, e);
+      }
     } shots(window);
     eng::ScriptRunner runner(rt, std::cout);
     runner.SetLoop([&](double s) { window.Pump(s); }, [&] { window.BeforeInput(); });

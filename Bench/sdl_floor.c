@@ -62,10 +62,14 @@ int main(int argc, char **argv) {
   double quitAfter = 0;
   int report = 0, height = 960, viewChanges = 0;
   for (int i = 2; i < argc; ++i) {
-    if (!strcmp(argv[i], "--quit-after") && i + 1 < argc) quitAfter = atof(argv[++i]);
-    else if (!strcmp(argv[i], "--window-height") && i + 1 < argc) height = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--report-first-frame")) report = 1;
-    else if (!strcmp(argv[i], "--report-view-changes") && i + 1 < argc) viewChanges = atoi(argv[++i]);
+    if (!strcmp(argv[i], "--quit-after") && i + 1 < argc)
+      quitAfter = atof(argv[++i]);
+    else if (!strcmp(argv[i], "--window-height") && i + 1 < argc)
+      height = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--report-first-frame"))
+      report = 1;
+    else if (!strcmp(argv[i], "--report-view-changes") && i + 1 < argc)
+      viewChanges = atoi(argv[++i]);
   }
   if (!picture || height <= 0) {
     fprintf(stderr, "usage: sdl_floor PICTURE.svg [--window-height POINTS] [--quit-after S] [--report-first-frame]\n");
@@ -73,7 +77,10 @@ int main(int argc, char **argv) {
   }
   Uint64 start = SDL_GetTicks64();
   int dirty = 1, running = 1, first = 1;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) { fprintf(stderr, "sdl_floor: %s\n", SDL_GetError()); return 1; }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    fprintf(stderr, "sdl_floor: %s\n", SDL_GetError());
+    return 1;
+  }
   SDL_Window *w = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, height * 9 / 16, height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer *r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -83,7 +90,10 @@ int main(int argc, char **argv) {
   SDL_RWops *rw = SDL_RWFromFile(picture, "rb");
   SDL_Surface *s = rw ? IMG_LoadSizedSVG_RW(rw, pw, ph) : NULL;
   if (rw) SDL_RWclose(rw);
-  if (!s) { fprintf(stderr, "sdl_floor: cannot load %s\n", picture); return 1; }
+  if (!s) {
+    fprintf(stderr, "sdl_floor: cannot load %s\n", picture);
+    return 1;
+  }
   SDL_Texture *t = SDL_CreateTextureFromSurface(r, s);
   if (viewChanges > 0) {
     ReportViewChanges(r, s, &t, viewChanges);
@@ -103,7 +113,10 @@ int main(int argc, char **argv) {
       SDL_RenderCopy(r, t, NULL, NULL);
       SDL_RenderPresent(r);
       dirty = 0;
-      if (first && report) { printf("first frame presented after %llu ms\n", (unsigned long long)(SDL_GetTicks64() - start)); fflush(stdout); }
+      if (first && report) {
+        printf("first frame presented after %llu ms\n", (unsigned long long)(SDL_GetTicks64() - start));
+        fflush(stdout);
+      }
       first = 0;
     }
     if (quitAfter > 0 && (SDL_GetTicks64() - start) / 1000.0 >= quitAfter) running = 0;

@@ -30,7 +30,10 @@ inline const fs::path& SceneFolder() {
     fs::path dir = pattern;
     for (const auto& entry : fs::directory_iterator(STREET_SCENE_DIR))
       fs::create_symlink(entry.path(), dir / entry.path().filename());
-    std::atexit([] { std::error_code ec; fs::remove_all(SceneFolder(), ec); });
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(SceneFolder(), ec);
+    });
     return dir;
   }();
   return folder;

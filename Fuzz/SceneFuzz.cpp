@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& e : report.errors) fuzz::RequireClear(e, "a load error");
   for (const auto& w : report.warnings) fuzz::RequireClear(w, "a load warning");
   if (!loaded) return 0;
-  for (const auto& w : eng::CheckLayout(game.rt.GetScene(), eng::EmTextMeasure())) fuzz::RequireClear(w, "a layout warning");
+  for (const auto& w : eng::CheckLayout(game.rt.GetScene(), eng::EmTextMeasure()))
+    fuzz::RequireClear(w, "a layout warning");
   game.rt.Frame(0);
   game.rt.Frame(1.0 / 60.0);
   // Press the panel's controls, run each of its steps once and let what they schedule run.

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const bool passed = runner.RunText(text, "fuzz.script", &error);
   // STREET_FUZZ_TRACE=1 shows where an input stops, for looking at one input by hand.
-  if (std::getenv("STREET_FUZZ_TRACE")) std::fprintf(stderr, "%s%s\n", trace.str().c_str(), passed ? "every line passed" : error.c_str());
+  if (std::getenv("STREET_FUZZ_TRACE"))
+    std::fprintf(stderr, "%s%s\n", trace.str().c_str(), passed ? "every line passed" : error.c_str());
   if (!passed) {
     if (error.rfind("fuzz.script:", 0) != 0) {
       std::fprintf(stderr, "a failure that does not name its line: %s\n", error.c_str());

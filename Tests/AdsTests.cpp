@@ -32,7 +32,8 @@ TEST(RewardedAds, WatchedToTheEndTheyUnlockTheHintOnTheNextFrame) {
 TEST(RewardedAds, ClosedEarlyTheyUnlockNothingAndTheNextOneIsReady) {
   TestGame g(eng::ProgressStore::InMemory(), TestGame::AdsFill(0.5));
   g.ContinueWith({});
-  g.Play(std::string(kToOffer) + "tap HintAWatch\nwait 1\ntap AdClose\nwait 0.1\nexpect shown HintA\n"
+  g.Play(std::string(kToOffer) +
+         "tap HintAWatch\nwait 1\ntap AdClose\nwait 0.1\nexpect shown HintA\n"
          "expect hidden Hint\nexpect int i 0\nwait 1\ntap HintAWatch\nexpect shown AdOverlay\n");
   EXPECT_FALSE(eng::Logger().Contains("HandleRewardedAdRewarded"));
 }
@@ -40,7 +41,8 @@ TEST(RewardedAds, ClosedEarlyTheyUnlockNothingAndTheNextOneIsReady) {
 TEST(RewardedAds, AnAdThatFailsToShowIsOnlyLogged) {
   TestGame g(eng::ProgressStore::InMemory(), With(TestGame::AdsFill(0.5), "ads.rewarded.fail_to_show", "true"));
   g.ContinueWith({});
-  g.Play(std::string(kToOffer) + "tap HintAWatch\nwait 0.1\nexpect shown HintA\n"
+  g.Play(std::string(kToOffer) +
+         "tap HintAWatch\nwait 0.1\nexpect shown HintA\n"
          "expect log \"HandleRewardedAdFailedToShow event received with message: Ad failed to show\"\n");
   EXPECT_FALSE(g.rt().Ads().Showing());
 }
@@ -48,8 +50,9 @@ TEST(RewardedAds, AnAdThatFailsToShowIsOnlyLogged) {
 TEST(RewardedAds, TheDrawingPadUnlocksAtOnceWithoutAnAdAndStaysUnlocked) {
   TestGame g;
   g.ContinueWith({});
-  g.Play("tap MemoButton\ntap MemoDraw\ntap MemoAWatch\nexpect shown DrawP\nexpect hidden MemoA\n"
-         "expect stored doesHaveDraw true\nexpect int d 1\n");
+  g.Play(
+      "tap MemoButton\ntap MemoDraw\ntap MemoAWatch\nexpect shown DrawP\nexpect hidden MemoA\n"
+      "expect stored doesHaveDraw true\nexpect int d 1\n");
 }
 
 TEST(Interstitials, TheCountedOneShowsOnEveryThirdRequest) {
@@ -104,7 +107,8 @@ TEST(Interstitials, TheMapUnlocksWithOrWithoutAnAd) {
     eng::Logger().Clear();
     TestGame g(eng::ProgressStore::InMemory(), fill ? TestGame::AdsFill(0.5) : TestGame::NoAds());
     g.ContinueWith({});
-    g.Play("wait 1\ntap MapButton\ntap MapAWatch\nexpect hidden MapA\nexpect stored doesHaveMap true\nexpect int e 1\n");
+    g.Play(
+        "wait 1\ntap MapButton\ntap MapAWatch\nexpect hidden MapA\nexpect stored doesHaveMap true\nexpect int e 1\n");
     EXPECT_EQ(g.rt().Ads().Showing(), fill);
     EXPECT_EQ(eng::Logger().Contains("OK"), fill);
     if (fill) g.Play("tap AdClose\n");

@@ -66,7 +66,8 @@ TEST(App, TheReadmeListsTheScriptCommandsExactlyAsHelpScriptPrintsThem) {
   ASSERT_TRUE(in) << STREET_README;
   const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(readme.find(block + "\n"), std::string::npos)
-      << "the README's list of script commands differs from `street --help-script`:\n" << r.output;
+      << "the README's list of script commands differs from `street --help-script`:\n"
+      << r.output;
 }
 
 TEST(App, CheckSceneReportsABrokenSceneAndRefusesIt) {
@@ -92,7 +93,8 @@ TEST(App, TheRealSceneChecksClean) {
 
 TEST(App, CheckSceneFailsOnALayoutWarning) {
   TempDir dir;
-  std::ofstream(dir.File("Street.scene")) << "Root size=1080,1920\n  Note at=100,100 size=200,60 text=\"あいうえおかきくけこ\" font=40\n";
+  std::ofstream(dir.File("Street.scene"))
+      << "Root size=1080,1920\n  Note at=100,100 size=200,60 text=\"あいうえおかきくけこ\" font=40\n";
   Result r = RunStreet("--check-scene --scene " + dir.File("Street.scene"));
   EXPECT_EQ(r.code, 1) << r.output;
   EXPECT_NE(r.output.find("Street.scene:2: text Note needs 98 units for its 2 line(s)"), std::string::npos) << r.output;

@@ -223,11 +223,13 @@ TEST_F(ProbeScene, ATapThatChangesNothingShowsItsLineForTwoSecondsOfGameTime) {
   Play("tap Idle\nexpect shown Strip\nexpect text Strip \"まだ開かない\"\n");
   EXPECT_NEAR(rt->SecondsUntilDue(), 2, 1e-9) << "a sleeping window wakes to hide it";
   // A second tap 1.5 s in starts the two seconds again.
-  Play("wait 1.5\ntap Idle\nwait 1.5\nexpect shown Strip\nwait 0.45\nexpect shown Strip\nwait 0.1\nexpect hidden Strip\n");
+  Play(
+      "wait 1.5\ntap Idle\nwait 1.5\nexpect shown Strip\nwait 0.45\nexpect shown Strip\nwait 0.1\nexpect hidden "
+      "Strip\n");
   EXPECT_EQ(rt->SecondsUntilDue(), never);
 
   Play("tap Idle\npause\nwait 5\nresume\nexpect shown Strip\n");  // the game clock stood still
-  Play("tap Quiet\nexpect hidden Strip\n");  // another control, though it changed nothing too
+  Play("tap Quiet\nexpect hidden Strip\n");                       // another control, though it changed nothing too
 
   Play("tap Idle\ntap Under\nexpect shown Box\nexpect hidden Strip\n");  // the strip lies over Under
   EXPECT_TRUE(store->Values().empty());
@@ -351,9 +353,12 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
     const char* expected;
   };
   const Case cases[] = {
-      {"Root\n  P behaviour=Probe field.Target=P\n    B size=200,200 tap=Probe.Nope\n", ":3: object B: tap=Probe.Nope: Probe has no method Nope"},
-      {"Root\n  P behaviour=Probe\n", ":2: object P: behaviour Probe: field Target: expected exactly one object named Target, found none"},
-      {"Root\n  P behaviour=Probe\n  Target\n  X\n    Target\n", "field Target: expected exactly one object named Target, found 2 (Target, X/Target)"},
+      {"Root\n  P behaviour=Probe field.Target=P\n    B size=200,200 tap=Probe.Nope\n",
+       ":3: object B: tap=Probe.Nope: Probe has no method Nope"},
+      {"Root\n  P behaviour=Probe\n",
+       ":2: object P: behaviour Probe: field Target: expected exactly one object named Target, found none"},
+      {"Root\n  P behaviour=Probe\n  Target\n  X\n    Target\n",
+       "field Target: expected exactly one object named Target, found 2 (Target, X/Target)"},
       {"Root\n  P behaviour=Nobody\n", ":2: object P: no behaviour class named Nobody"},
       {"Root\n  P picture=missing.svg\n", ":2: object P: picture "},
       {"Root\n  P colour=#ffffff\n", ":2: object P: unknown attribute 'colour'"},
@@ -364,7 +369,8 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
       {"Root\n  P at=1\n", ":2: object P: at=X,Y[,Z] expected, found '1'"},
       {"Root\n  P behaviour=Probe field.Target=P\n    B size=200,200 tap=Probe.Show say=\"x\"\n",
        ":3: object B: say= needs a notice strip in the scene"},
-      {"Root\n  N notice text=\"\"\n", ":2: object N: the notice strip must be a hidden text object that is no control"},
+      {"Root\n  N notice text=\"\"\n",
+       ":2: object N: the notice strip must be a hidden text object that is no control"},
       {"Root\n  N notice hidden\n", ":2: object N: the notice strip must be a hidden text object"},
       {"Root\n  N notice hidden text=\"\"\n  M notice hidden text=\"\"\n",
        ":3: object M: a second notice strip; the first is N at "},
@@ -378,14 +384,16 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
       {"Root\n  P at={.},0\n", ":2: bad expression"},
       {deepBrackets.c_str(), ":2: bad expression"},
       {hugeNumber.c_str(), ":2: bad expression"},
-      {multiplying.c_str(), "the scene expands to more than 200000 lines; templates are used inside templates too often"},
+      {multiplying.c_str(),
+       "the scene expands to more than 200000 lines; templates are used inside templates too often"},
   };
   for (const Case& c : cases) {
     eng::LoadReport report;
     EXPECT_FALSE(Load(c.text, &report)) << c.text;
     ASSERT_FALSE(report.errors.empty()) << c.text;
     EXPECT_NE(report.errors.front().find(c.expected), std::string::npos)
-        << "scene:\n" << c.text << "message: " << report.errors.front();
+        << "scene:\n"
+        << c.text << "message: " << report.errors.front();
     EXPECT_NE(report.errors.front().find("probe.scene"), std::string::npos) << report.errors.front();
   }
 }
@@ -470,7 +478,8 @@ TEST_F(ProbeScene, LayoutCheckNamesSmallAndOverlappingControls) {
 )"));
   auto warnings = eng::CheckLayout(rt->GetScene(), eng::EmTextMeasure());
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_NE(warnings[0].find("control P/Small is 100 x 200, smaller than a fingertip"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("control P/Small is 100 x 200, smaller than a fingertip"), std::string::npos)
+      << warnings[0];
   EXPECT_NE(warnings[1].find("controls P/Left and P/Right overlap"), std::string::npos) << warnings[1];
 }
 
@@ -506,10 +515,13 @@ TEST_F(ProbeScene, LayoutCheckFindsTextsThatDoNotFitAndWhatCrossesAPanelsFrame) 
   EXPECT_NE(frames[0].find("control P/Straddle at 560,700 200 x 150"), std::string::npos) << frames[0];
   EXPECT_NE(frames[1].find("text P/Note"), std::string::npos) << frames[1];
   auto texts = Mentioning(warnings, "text P/");
-  texts.erase(std::remove_if(texts.begin(), texts.end(), [](const std::string& w) { return w.find("crosses") != std::string::npos; }),
+  texts.erase(std::remove_if(texts.begin(), texts.end(),
+                             [](const std::string& w) { return w.find("crosses") != std::string::npos; }),
               texts.end());
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find("text P/Tall needs 98 units for its 2 line(s) at font 40, its box is 200 x 60"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("text P/Tall needs 98 units for its 2 line(s) at font 40, its box is 200 x 60"),
+            std::string::npos)
+      << texts[0];
   EXPECT_NE(texts[1].find("text P/Wide: the line \"あ\" is 40 wide, its box 30"), std::string::npos) << texts[1];
 }
 
@@ -537,7 +549,8 @@ TEST_F(ProbeScene, ScreenCheckFindsWhatALaterControlCoversOnScreenOnly) {
   ASSERT_EQ(warnings.size(), 2u) << "the covering twin, hidden controls, controls outside the window and those under "
                                     "a later cover are not on screen or meant to lie there; a sign under an invisible "
                                     "hot spot can still be read";
-  EXPECT_NE(warnings[0].find("text P/Help is covered by control P/Close (500,1250 200 x 150)"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("text P/Help is covered by control P/Close (500,1250 200 x 150)"), std::string::npos)
+      << warnings[0];
   EXPECT_NE(warnings[1].find("control P/Door is covered by control P/DoorSpot (750,900 150 x 200)"), std::string::npos)
       << "an invisible control still takes the taps: " << warnings[1];
 }
@@ -661,8 +674,7 @@ TEST_F(ProbeScene, DrawListWrapsATextOnceAndAgainOnlyWhenItChanges) {
   EXPECT_EQ(measure.widths, 0) << "the second frame takes the lines it kept";
 
   eng::SceneObject* hint = rt->GetScene().Find("Hint");
-  for (auto change : std::vector<std::function<void()>>{[&] { hint->text = "まっている"; },
-                                                        [&] { hint->rect.w = 200; },
+  for (auto change : std::vector<std::function<void()>>{[&] { hint->text = "まっている"; }, [&] { hint->rect.w = 200; },
                                                         [&] { hint->fontSize = 30; }}) {
     change();
     measure.widths = 0;

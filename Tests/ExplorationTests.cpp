@@ -95,7 +95,7 @@ const HintRow* HintFor(const Stored& s) {
 // The states reached from the new game's opening, and what trying every action in them found.
 struct Explored {
   std::map<Stored, std::vector<Stored>> next;  // expanded states and where their actions lead
-  std::set<Stored> ending;                    // states from which the wallet was given
+  std::set<Stored> ending;                     // states from which the wallet was given
   std::set<Stored> seen;
   bool complete = false;  // every reachable state was expanded
   // States whose hinted step some action does at once; a hint may also name a use whose item

@@ -65,17 +65,19 @@ TEST(Inventory, EveryItemFollowsTheSharedPattern) {
 TEST(Inventory, PumpingSavesAtOnceAndHandsTheBallOverASecondLater) {
   TestGame g;
   g.ContinueWith({"doesHaveConSta", "doesHaveBall", "doesHaveIre"});
-  g.Play("tap IreI\nexpect shown IreS\nexpect flag doesHaveIreS true\ntap BallLook\nexpect shown BallDis\n"
-         "tap BallUse\nexpect shown White\nexpect shown KuIreOne\nexpect stored doesHaveBallK true\n"
-         "expect flag doesHaveBallK false\nexpect hidden BlackTwo\nexpect hidden IreI\nwait 0.99\n"
-         "expect flag doesHaveBallK false\nwait 0.02\nexpect flag doesHaveBallK true\nexpect hidden White\n"
-         "expect shown BallKI\nexpect hidden KuIreOne\n");
+  g.Play(
+      "tap IreI\nexpect shown IreS\nexpect flag doesHaveIreS true\ntap BallLook\nexpect shown BallDis\n"
+      "tap BallUse\nexpect shown White\nexpect shown KuIreOne\nexpect stored doesHaveBallK true\n"
+      "expect flag doesHaveBallK false\nexpect hidden BlackTwo\nexpect hidden IreI\nwait 0.99\n"
+      "expect flag doesHaveBallK false\nwait 0.02\nexpect flag doesHaveBallK true\nexpect hidden White\n"
+      "expect shown BallKI\nexpect hidden KuIreOne\n");
 }
 
 TEST(Inventory, TheThrowLeavesItsFramesAndHandsOverTheCoin) {
   TestGame g;
   g.ContinueWith({"doesHaveConSta", "doesHaveBall", "doesHaveIre", "doesHaveBallK", "doesHaveJyuOn"});
-  g.Play(PathTo(58) + "tap BallKI\ntap CanStack\nexpect shown White\nexpect hidden YoyoAkiD\n"
+  g.Play(PathTo(58) +
+         "tap BallKI\ntap CanStack\nexpect shown White\nexpect hidden YoyoAkiD\n"
          "expect shown KanYoyoK\nexpect stored doesHaveJyu true\nwait 1.01\nexpect shown BallKAta\nwait 1\n"
          "expect shown KanDanMae\nwait 1\nexpect shown KanDanOp\nexpect flag doesHaveJyu false\nwait 2\n"
          "expect hidden White\nexpect shown YoyoAkiD\nexpect shown JyuI\nexpect shown BallKOn\nexpect shown KanOp\n"
@@ -85,7 +87,8 @@ TEST(Inventory, TheThrowLeavesItsFramesAndHandsOverTheCoin) {
 TEST(Inventory, ThePowerCutTakesTenSeconds) {
   TestGame g;
   g.ContinueWith({"doesHaveConSta", "doesHaveJyu", "doesHaveRyokuQ"});
-  g.Play(PathTo(56) + "tap JyuI\ntap JyuIre\nexpect view 56\nexpect flag doesHaveJyuOn true\n"
+  g.Play(PathTo(56) +
+         "tap JyuI\ntap JyuIre\nexpect view 56\nexpect flag doesHaveJyuOn true\n"
          "expect stored doesHaveJyuOn true\nexpect shown SushiQuiz\nwait 2.01\nexpect shown BlackA\nwait 3\n"
          "expect hidden BlackA\nexpect hidden SusiIn\nwait 4.98\nexpect shown White\nwait 0.02\n"
          "expect hidden White\nexpect shown SusiIn\nexpect shown OmaturiD\n");
@@ -134,10 +137,11 @@ TEST(Playthrough, TheStoryByTaps) {
 TEST(Inventory, TheNotepadsFirstPageColoursOnlyWithThePencil) {
   TestGame g;
   g.ContinueWith({"doesHaveConSta", "doesHavePaper", "doesHaveIro"});
-  g.Play("tap PaperLook\ntap PaperTabTwo\nexpect shown PaperTwo\ntap PaperTabOne\nexpect shown PaperOne\n"
-         "expect hidden PaperTwo\ntap PaperTabTwo\ntap IroI\ntap PaperTabOne\nexpect shown PaperTwo\n"
-         "expect shown IroQuiz\nexpect stored doesHaveIroOn true\nexpect flag doesHaveIroS false\nexpect hidden IroI\n"
-         "tap PaperTabOne\nexpect shown PaperKan\nexpect hidden PaperM\n");
+  g.Play(
+      "tap PaperLook\ntap PaperTabTwo\nexpect shown PaperTwo\ntap PaperTabOne\nexpect shown PaperOne\n"
+      "expect hidden PaperTwo\ntap PaperTabTwo\ntap IroI\ntap PaperTabOne\nexpect shown PaperTwo\n"
+      "expect shown IroQuiz\nexpect stored doesHaveIroOn true\nexpect flag doesHaveIroS false\nexpect hidden IroI\n"
+      "tap PaperTabOne\nexpect shown PaperKan\nexpect hidden PaperM\n");
 }
 
 TEST(Inventory, TheBoyTalksWithoutTheWalletAndTakesItWhenItIsSelected) {
@@ -145,13 +149,15 @@ TEST(Inventory, TheBoyTalksWithoutTheWalletAndTakesItWhenItIsSelected) {
   g.ContinueWith({"doesHaveConSta", "doesHaveSai"});
   g.Play(PathTo(73));
   g.audio().ClearPlayed();
-  g.Play("tap Boy\nexpect shown SyoKai\nexpect shown SyoOne\ntap SyoOne\nexpect shown SyoTwo\ntap SyoTwo\n"
-         "expect hidden SyoKai\ntap Boy\nexpect shown SyoOne\nexpect hidden SyoTwo\n");
+  g.Play(
+      "tap Boy\nexpect shown SyoKai\nexpect shown SyoOne\ntap SyoOne\nexpect shown SyoTwo\ntap SyoTwo\n"
+      "expect hidden SyoKai\ntap Boy\nexpect shown SyoOne\nexpect hidden SyoTwo\n");
   EXPECT_EQ(g.audio().Count("se10"), 4);
   size_t keys = g.store().Values().size();
   g.audio().ClearPlayed();
-  g.Play("tap SaiI\ntap Boy\nexpect shown SyoTwoKai\nexpect hidden SaiI\nexpect hidden BlackOne\nexpect shown EBGM\n"
-         "expect hidden BGM\nexpect flag doesHaveSaiS false\n");
+  g.Play(
+      "tap SaiI\ntap Boy\nexpect shown SyoTwoKai\nexpect hidden SaiI\nexpect hidden BlackOne\nexpect shown EBGM\n"
+      "expect hidden BGM\nexpect flag doesHaveSaiS false\n");
   EXPECT_EQ(g.audio().Played(), std::vector<std::string>{"se1"}) << "only the select sounds; the hand-over is silent";
   EXPECT_EQ(g.store().Values().size(), keys) << "giving the wallet saves nothing";
 }

@@ -70,8 +70,8 @@ TEST(Settings, ReadsKeyValueLinesAndTellsEveryBadLineWithItsFileAndLine) {
   eng::Settings settings;
   eng::LoadReport report;
   EXPECT_FALSE(settings.LoadFile(file, &report));
-  EXPECT_EQ(report.errors, (std::vector<std::string>{file + ":4: expected 'key = value'",
-                                                     file + ":5: expected 'key = value'"}));
+  EXPECT_EQ(report.errors,
+            (std::vector<std::string>{file + ":4: expected 'key = value'", file + ":5: expected 'key = value'"}));
   EXPECT_EQ(settings.Get("ads.rewarded.load_error"), "No fill");
   EXPECT_EQ(settings.Get("store"), "/tmp/a b.db");
   EXPECT_EQ(settings.Get("ads.banner.unit", "unset"), "") << "'#' after a blank starts a comment";

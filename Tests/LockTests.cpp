@@ -26,17 +26,34 @@ struct LampCase {
 
 const std::vector<LampCase>& LampCases() {
   static const std::vector<LampCase> cases = {
-      {"DRyokuQ", 60, {}, "expect shown DenOp\nexpect stored doesHaveRyokuQ true\nexpect flag doesHaveRyokuQ true\n", 3.5,
+      {"DRyokuQ",
+       60,
+       {},
+       "expect shown DenOp\nexpect stored doesHaveRyokuQ true\nexpect flag doesHaveRyokuQ true\n",
+       3.5,
        "expect shown JyuIre\nexpect shown RDenD\nexpect view 60\n"},
-      {"MenuQ", 97, {"doesHaveCoinOn"}, "", 5.5,
+      {"MenuQ",
+       97,
+       {"doesHaveCoinOn"},
+       "",
+       5.5,
        "expect shown MenuQ/One\nexpect shown MenuQ/Four\nexpect shown MenuQ/Five\nexpect shown JyuGD\n"},
       {"MoguraQ", 50, {"doesHavePaper"}, "", 2.0, "expect shown MoguraQ/Op\nexpect shown SushiBoxD\n"},
       {"NeziQ", 49, {}, "", 2.0, "expect shown NeziQ/Op\nexpect shown SushiBoxD\n"},
-      {"PanQ", 90, {"doesHaveNunoOn"}, "", 3.5,
-       "expect view 89\nexpect shown ShutterD\nexpect hidden KinkoRaD\nexpect shown HyaI\nexpect stored doesHaveHya true\n"},
+      {"PanQ",
+       90,
+       {"doesHaveNunoOn"},
+       "",
+       3.5,
+       "expect view 89\nexpect shown ShutterD\nexpect hidden KinkoRaD\nexpect shown HyaI\nexpect stored doesHaveHya "
+       "true\n"},
       {"RoboQ", 14, {"doesHaveHasa"}, "", 2.0, "expect shown RoboQ/Op\nexpect shown PanCounterD\n"},
       {"SushiQ", 75, {}, "", 2.0, "expect shown SushiQ/Op\nexpect shown TanaD\n"},
-      {"SutekiQ", 65, {}, "expect view 64\n", 2.0,
+      {"SutekiQ",
+       65,
+       {},
+       "expect view 64\n",
+       2.0,
        "expect view 64\nexpect shown SutekiQOp\nexpect shown MoguraBoxD\nexpect hidden ToraUeD\n"},
       {"SyaQ", 53, {"doesHavePaper"}, "", 2.0, "expect shown SyaQ/Op\nexpect shown SyaQD\n"},
       {"TongQ", 28, {}, "", 2.0, "expect shown TongQ/Op\nexpect shown TanPD\n"},
@@ -51,7 +68,8 @@ const std::vector<LampCase>& LampCases() {
 std::vector<std::string> TapsFor(const std::string& lock, const std::vector<int>& answer) {
   std::vector<std::string> taps;
   for (size_t lamp = 0; lamp < answer.size(); ++lamp)
-    for (int n = 0; n < answer[lamp]; ++n) taps.push_back("press " + lock + ".PushButtonLamp" + std::to_string(lamp + 1));
+    for (int n = 0; n < answer[lamp]; ++n)
+      taps.push_back("press " + lock + ".PushButtonLamp" + std::to_string(lamp + 1));
   return taps;
 }
 
@@ -112,9 +130,10 @@ TEST(LampLocks, CyclingAwayAndBackOpensAgainAndCallsItemAgain) {
   g.Play("wait 3.6\nexpect hidden White\n");
   g.store().Remove("doesHaveRyokuQ");
   // Lamp 1 shows value 4 of 5: five taps bring it round to the answer again.
-  g.Play("press DRyokuQ.PushButtonLamp1\npress DRyokuQ.PushButtonLamp1\npress DRyokuQ.PushButtonLamp1\n"
-         "press DRyokuQ.PushButtonLamp1\nexpect hidden White\npress DRyokuQ.PushButtonLamp1\nexpect shown White\n"
-         "expect stored doesHaveRyokuQ true\nwait 3.6\nexpect hidden White\n");
+  g.Play(
+      "press DRyokuQ.PushButtonLamp1\npress DRyokuQ.PushButtonLamp1\npress DRyokuQ.PushButtonLamp1\n"
+      "press DRyokuQ.PushButtonLamp1\nexpect hidden White\npress DRyokuQ.PushButtonLamp1\nexpect shown White\n"
+      "expect stored doesHaveRyokuQ true\nwait 3.6\nexpect hidden White\n");
 }
 
 TEST(LampLocks, AValueAtTheEndWrapsToTheFirstPicture) {
@@ -250,8 +269,10 @@ TEST(OrderedPress, IroQAndBlockQCountOnlyOnceTheirPanelIsLive) {
       g.Play("press Item.LoadConSta\nwait 4.1\n" + PathTo(c.view));
       EXPECT_NE(g.Try("press " + lock + ".PushButtonRed"), "");
       for (const char* b : c.order) {
-        std::string handler = std::string("PushButton") + (lock == "BlockQ" && std::string(b) == "Green" ? "Grren" : b) + "F";
-        g.Play("press " + lock + "." + handler + "\nexpect shown " + lock + "/" + b + "F\nwait 0.2\nexpect hidden " + lock + "/" + b + "F\n");
+        std::string handler =
+            std::string("PushButton") + (lock == "BlockQ" && std::string(b) == "Green" ? "Grren" : b) + "F";
+        g.Play("press " + lock + "." + handler + "\nexpect shown " + lock + "/" + b + "F\nwait 0.2\nexpect hidden " +
+               lock + "/" + b + "F\n");
       }
       g.Play("wait 4\nexpect hidden White\n");
     }
@@ -264,8 +285,10 @@ TEST(OrderedPress, IroQAndBlockQCountOnlyOnceTheirPanelIsLive) {
            ".PushButtonRed\nexpect int " + lock + ".R 1\n");
     g.Play("press " + lock + ".PushButton" + c.alwaysResets + "\nexpect int " + lock + ".R 0\n");
     for (size_t i = 0; i + 1 < c.order.size(); ++i) g.Play("press " + lock + ".PushButton" + c.order[i] + "\n");
-    g.Play("expect hidden White\npress " + lock + ".PushButtonRed\nexpect shown White\nwait 3.05\nexpect shown White\n"
-           "wait 0.1\nexpect hidden White\nexpect shown " + lock.substr(0, lock.size() - 1) + "Quiz/Op\n");
+    g.Play("expect hidden White\npress " + lock +
+           ".PushButtonRed\nexpect shown White\nwait 3.05\nexpect shown White\n"
+           "wait 0.1\nexpect hidden White\nexpect shown " +
+           lock.substr(0, lock.size() - 1) + "Quiz/Op\n");
   }
 }
 
@@ -274,7 +297,8 @@ TEST(StreamerBox, OpensOnlyWhenTheCheckFindsEveryBarRight) {
   for (const char* k : kOpenTown) g.store().Save(k, true);
   g.store().Save("doesHaveSenOn", true);
   g.Play("press Item.LoadConSta\nwait 4.1\n" + PathTo(76));
-  g.Play("expect flag SenpuQ.Y true\nexpect flag SenpuQ.Bl false\npress SenpuQ.PushButtonSeikai\nexpect hidden White\n");
+  g.Play(
+      "expect flag SenpuQ.Y true\nexpect flag SenpuQ.Bl false\npress SenpuQ.PushButtonSeikai\nexpect hidden White\n");
   // Right values Bl 2, Y 0, G 3, R 4, B 1.
   g.Play(R"(press SenpuQ.PushButtonLampBl
 press SenpuQ.PushButtonLampBl
@@ -312,7 +336,8 @@ TEST(StreamerBox, TheTwinNeverOpens) {
   g.Play("press Item.LoadConSta\nwait 4.1\n" + PathTo(76));
   EXPECT_NE(g.Try("press SenpuQ.PushButtonSeikai"), "");
   // The twin's check button is only a picture: a tap on it reaches nothing.
-  g.Play("press SenpuQF.PushButtonLampBl\npress SenpuQF.PushButtonLampBl\ntap-at 540 570\nwait 3\nexpect hidden White\n");
+  g.Play(
+      "press SenpuQF.PushButtonLampBl\npress SenpuQF.PushButtonLampBl\ntap-at 540 570\nwait 3\nexpect hidden White\n");
   EXPECT_FALSE(eng::Logger().Contains("true"));
 }
 
@@ -334,8 +359,9 @@ TEST(LockScene, AWrongNumberOfLampsIsRefusedNamingTheLock) {
   }
   size_t at = lockFile.find("list.buttonLamp=TongQLamp1,TongQLamp2,TongQLamp3,TongQLamp4,TongQLamp5,TongQLamp6");
   ASSERT_NE(at, std::string::npos);
-  lockFile.replace(at, std::string("list.buttonLamp=TongQLamp1,TongQLamp2,TongQLamp3,TongQLamp4,TongQLamp5,TongQLamp6").size(),
-                   "list.buttonLamp=TongQLamp1,TongQLamp2,TongQLamp3,TongQLamp4,TongQLamp5");
+  lockFile.replace(
+      at, std::string("list.buttonLamp=TongQLamp1,TongQLamp2,TongQLamp3,TongQLamp4,TongQLamp5,TongQLamp6").size(),
+      "list.buttonLamp=TongQLamp1,TongQLamp2,TongQLamp3,TongQLamp4,TongQLamp5");
   // A copy of the scene folder with the one change.
   std::filesystem::copy(STREET_SCENE_DIR, dir.Path() / "Street", std::filesystem::copy_options::recursive);
   std::ofstream(dir.Path() / "Street" / "locks.scene") << lockFile;

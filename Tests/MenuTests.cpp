@@ -22,10 +22,11 @@ size_t RowOf(const char* flag) {
 TEST(Menu, OpensAndClosesItsPanelsOverPlay) {
   TestGame g;
   g.ContinueWith({});
-  g.Play("expect shown InterstiAd\ntap MenuButton\nexpect shown MenuG\nexpect hidden InterstiAd\n"
-         "tap MenuSoundButton\nexpect shown SoundB\nexpect hidden MenuG\ntap SoundClose\nexpect shown MenuG\n"
-         "tap MenuHomeButton\nexpect shown HomeB\nback\nexpect shown MenuG\nback\nexpect hidden MenuG\n"
-         "expect shown InterstiAd\n");
+  g.Play(
+      "expect shown InterstiAd\ntap MenuButton\nexpect shown MenuG\nexpect hidden InterstiAd\n"
+      "tap MenuSoundButton\nexpect shown SoundB\nexpect hidden MenuG\ntap SoundClose\nexpect shown MenuG\n"
+      "tap MenuHomeButton\nexpect shown HomeB\nback\nexpect shown MenuG\nback\nexpect hidden MenuG\n"
+      "expect shown InterstiAd\n");
 }
 
 TEST(Menu, TheBackButtonLeavesTheAppOnlyFromTheTitle) {
@@ -75,8 +76,9 @@ TEST(Hints, TheFirstOpenStepOfTheStoryPicksTheHintAndTheAnswer) {
     TestGame g;
     g.ContinueWith({});
     for (const char* f : c.done) *g.rt().BoolField(f) = true;
-    g.Play("tap MenuButton\ntap MenuHintButton\nexpect shown HintA\nexpect hidden MenuG\ntap HintAWatch\n"
-           "expect shown Hint\nexpect hidden HintA\ntap HintAnswer\nexpect shown AnwserB\n");
+    g.Play(
+        "tap MenuButton\ntap MenuHintButton\nexpect shown HintA\nexpect hidden MenuG\ntap HintAWatch\n"
+        "expect shown Hint\nexpect hidden HintA\ntap HintAnswer\nexpect shown AnwserB\n");
     std::string hint = c.row < HintRows().size() ? HintRows()[c.row].hint : "財布を少年に渡そう！";
     std::string answer = c.row < HintRows().size() ? HintRows()[c.row].answer : "財布を少年に渡そう！";
     EXPECT_EQ(g.rt().GetScene().Find("text")->text, hint);
@@ -108,10 +110,12 @@ TEST(Hints, AnUnlockedHintOpensOverTheMenuUntilTheNextProgress) {
   TestGame g;
   g.ContinueWith({});
   *g.rt().IntField("i") = 1;
-  g.Play("tap MenuButton\ntap MenuHintButton\nexpect shown Hint\nexpect shown MenuG\nexpect hidden HintA\n"
-         "tap HintClose\ntap MenuClose\n" + PathTo(22) +
-         "press OmotyaQ.PushButtonPink\npress OmotyaQ.PushButtonYellow\npress OmotyaQ.PushButtonRed\n"
-         "press OmotyaQ.PushButtonBlue\npress OmotyaQ.PushButtonWhite\nwait 3.2\ntap BallPick\nexpect int i 0\n");
+  g.Play(
+      "tap MenuButton\ntap MenuHintButton\nexpect shown Hint\nexpect shown MenuG\nexpect hidden HintA\n"
+      "tap HintClose\ntap MenuClose\n" +
+      PathTo(22) +
+      "press OmotyaQ.PushButtonPink\npress OmotyaQ.PushButtonYellow\npress OmotyaQ.PushButtonRed\n"
+      "press OmotyaQ.PushButtonBlue\npress OmotyaQ.PushButtonWhite\nwait 3.2\ntap BallPick\nexpect int i 0\n");
 }
 
 TEST(Sound, TheSlidersPassTheirValuesToTheMixerUnchangedAndFillTheBarUpToTheKnob) {
@@ -160,7 +164,8 @@ TEST(Map, LockedItOffersAnAdAndUnlockedItJumpsAndSetsTheArrowsRight) {
   }
   TestGame g;
   g.ContinueWith({"doesHaveConSta", "doesHaveMap"});
-  g.Play(PathTo(44) + "tap MapButton\nexpect shown MapI\ntap MapBakery\nexpect view 3\nexpect hidden MapI\n"
+  g.Play(PathTo(44) +
+         "tap MapButton\nexpect shown MapI\ntap MapBakery\nexpect view 3\nexpect hidden MapI\n"
          "expect shown PanFlowerD\nexpect hidden UekiMeD\nexpect hidden SushiyaD\nexpect shown InterstiAd\n"
          "tap MapButton\ntap MapHelp\nexpect shown MapDIcon\ntap MapDIconClose\nexpect hidden MapDIcon\n"
          "tap MapClose\nexpect hidden MapI\nexpect view 3\n");
@@ -175,8 +180,7 @@ TEST(Map, NamesEachPlaceAsTheHintsDo) {
     ASSERT_NE(object, nullptr) << label;
     const std::string name = object->text;
     bool named = false;
-    for (const HintRow& row : HintRows())
-      named = named || std::string(row.hint).find(name) != std::string::npos;
+    for (const HintRow& row : HintRows()) named = named || std::string(row.hint).find(name) != std::string::npos;
     EXPECT_TRUE(named) << label << " says " << name << ", which no hint says";
   }
 }
@@ -184,12 +188,14 @@ TEST(Map, NamesEachPlaceAsTheHintsDo) {
 TEST(Memo, TheDrawingPadIsOfferedUntilUnlocked) {
   TestGame g;
   g.ContinueWith({});
-  g.Play("tap MemoButton\nexpect shown MemoO\ntap MemoDraw\nexpect shown MemoA\nexpect hidden InterstiAd\n"
-         "tap MemoAClose\nexpect shown InterstiAd\n");
+  g.Play(
+      "tap MemoButton\nexpect shown MemoO\ntap MemoDraw\nexpect shown MemoA\nexpect hidden InterstiAd\n"
+      "tap MemoAClose\nexpect shown InterstiAd\n");
   eng::Behaviour* item = g.rt().InstancesOf("Item").front();
   item->Class().methods.find("DrawOn")->second(*item);
-  g.Play("expect stored doesHaveDraw true\nexpect int d 1\ntap MemoDraw\nexpect shown DrawP\ntap DrawClose\n"
-         "expect hidden MemoO\n");
+  g.Play(
+      "expect stored doesHaveDraw true\nexpect int d 1\ntap MemoDraw\nexpect shown DrawP\ntap DrawClose\n"
+      "expect hidden MemoO\n");
 }
 
 TEST(Fade, TheWhiteCoverFadesInFrameByFrame) {

@@ -30,8 +30,9 @@ TEST(Notice, TheLockedFlowerShopDoorSaysSoForTwoSecondsAndChangesNothing) {
   const auto stored = g.store().Values();
   const size_t steps = g.rt().Steps().Size();
 
-  g.Play("tap FlowerLock\nexpect shown Notice\nexpect text Notice \"カギがかかっている\"\n"
-         "wait 1.9\nexpect shown Notice\nwait 0.15\nexpect hidden Notice\n");
+  g.Play(
+      "tap FlowerLock\nexpect shown Notice\nexpect text Notice \"カギがかかっている\"\n"
+      "wait 1.9\nexpect shown Notice\nwait 0.15\nexpect hidden Notice\n");
   EXPECT_EQ(Fields(g.rt()), fields);
   EXPECT_EQ(g.store().Values(), stored);
   EXPECT_EQ(g.rt().Steps().Size(), steps);
@@ -42,7 +43,9 @@ TEST(Notice, OnceTheKeyIsThereTheDoorOpensAndNothingIsSaid) {
   TestGame g;
   g.ContinueWith({"doesHaveConSta", "doesHaveHKey"});
   g.Play(PathTo(23));
-  g.Play("tap HKeyI\ntap FlowerLock\nexpect hidden Notice\nwait 6.1\nexpect shown FlowerIn\nexpect stored doesHaveHKeyOn true\n");
+  g.Play(
+      "tap HKeyI\ntap FlowerLock\nexpect hidden Notice\nwait 6.1\nexpect shown FlowerIn\nexpect stored doesHaveHKeyOn "
+      "true\n");
   // The open door lies over the whole locked one: a tap there goes in.
   g.Play("tap FlowerLock\nexpect view 26\nexpect hidden Notice\n");
   EXPECT_EQ(g.rt().GetNotice().Said(), 0u);
@@ -90,8 +93,9 @@ TEST(Notice, TheStorysOwnTapsNeverMakeItSpeak) {
 
 TEST(Notice, OnceTheStoryHasOpenedAPlaceItSaysNothingThere) {
   // The slots stay slots and may go on saying so; these places are opened by the story.
-  const std::pair<int, const char*> opened[] = {{23, "FlowerLock"}, {54, "GalleryLock"}, {87, "ShutterLock"}, {88, "RoboSlot"},
-                                                {8, "BoxString"},   {27, "BreadHole"},   {45, "Soil"}};
+  const std::pair<int, const char*> opened[] = {{23, "FlowerLock"}, {54, "GalleryLock"}, {87, "ShutterLock"},
+                                                {88, "RoboSlot"},   {8, "BoxString"},    {27, "BreadHole"},
+                                                {45, "Soil"}};
   for (const auto& [view, place] : opened) {
     SCOPED_TRACE(place);
     TestGame g;

@@ -36,12 +36,14 @@ struct Case {
 };
 const Case kIdleCases[] = {
     {"a rewarded ad tapped after a long idle runs its whole countdown and pays only when watched",
-     "tap MenuButton\ntap MenuHintButton\nwait 30\ntap HintAWatch\nwait 1.5\nexpect text AdCountdown \"あと 4 秒\"\ntap AdClose\nwait 0.1\n"
+     "tap MenuButton\ntap MenuHintButton\nwait 30\ntap HintAWatch\nwait 1.5\nexpect text AdCountdown \"あと 4 "
+     "秒\"\ntap AdClose\nwait 0.1\n"
      "expect shown HintA\nexpect int i 0\nwait 30\ntap HintAWatch\nwait 5.1\n"
      "expect text AdCountdown \"最後まで見ました。とじてください。\"\ntap AdClose\nwait 0.1\nexpect shown Hint\n"
      "expect int i 1\n"},
     {"time spent paused does not count towards the countdown",
-     "tap MenuButton\ntap MenuHintButton\nwait 30\ntap HintAWatch\nwait 1.5\npause\nwait 60\nresume\nwait 1\nexpect text AdCountdown \"あと 3 秒\"\n"
+     "tap MenuButton\ntap MenuHintButton\nwait 30\ntap HintAWatch\nwait 1.5\npause\nwait 60\nresume\nwait 1\nexpect "
+     "text AdCountdown \"あと 3 秒\"\n"
      "tap AdClose\nwait 0.1\nexpect int i 0\n"},
     {"the counted interstitial comes on the third request however far apart they are",
      "tap MenuButton\ntap MenuClose\nwait 20\ntap MenuButton\ntap MenuClose\nwait 20\ntap MenuButton\ntap MenuClose\n"

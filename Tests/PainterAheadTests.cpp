@@ -3,7 +3,6 @@
 // the tap reads nothing from disk and rasterises nothing.
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -15,7 +14,8 @@
 
 namespace {
 
-const char* const kDoorsOpen[] = {"doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn", "doesHaveMKeyOn", "doesHaveHKeyOn"};
+const char* const kDoorsOpen[] = {"doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn", "doesHaveMKeyOn",
+                                  "doesHaveHKeyOn"};
 
 // The window's painter, drawing off screen at the window's size.
 struct OffscreenPainter {

@@ -138,6 +138,6 @@ TEST(PicturesAhead, EveryPictureTheStoryDrawsIsInTheListFromTheStart) {
   text << script.rdbuf();
   ASSERT_TRUE(game.Play(text.str()));
   for (const auto& [key, at] : missing)
-    ADD_FAILURE() << std::get<0>(key) << " at " << std::get<1>(key) << " x " << std::get<2>(key)
-                  << " is drawn (input " << at << ") but was not in the list";
+    ADD_FAILURE() << std::get<0>(key) << " at " << std::get<1>(key) << " x " << std::get<2>(key) << " is drawn (input "
+                  << at << ") but was not in the list";
 }

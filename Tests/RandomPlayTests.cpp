@@ -98,8 +98,8 @@ TEST(RandomPlay, HoldsTheStoreAndTheCoversOverSeededTaps) {
     // the live game is on a screen of its own (the title, the opening, the ending).
     g.Try("resume");
     g.Try("wait 30");
-    bool ownScreen = g.Shown("Item.Title") || g.Shown("Item.SOpning") || g.Shown("Item.SEnding") ||
-                     g.Shown("Item.Succes");
+    bool ownScreen =
+        g.Shown("Item.Title") || g.Shown("Item.SOpning") || g.Shown("Item.SEnding") || g.Shown("Item.Succes");
     if (!ownScreen && g.store().Exists("doesHaveConSta")) {
       SCOPED_TRACE("seed " + std::to_string(seed) + "; replay:\n" + replay);
       ExpectContinueMatches(g, "random play");

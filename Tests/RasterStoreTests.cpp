@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <thread>
-#include <fstream>
 
 #include "Log.h"
 #include "RasterStore.h"

@@ -27,7 +27,7 @@ std::vector<int> Children(int view) {
 
 // Saves every key that opens a way into somewhere, so the whole town can be walked.
 const std::initializer_list<const char*> kDoorsOpen = {"doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn",
-                                                        "doesHaveMKeyOn", "doesHaveHKeyOn"};
+                                                       "doesHaveMKeyOn", "doesHaveHKeyOn"};
 
 }  // namespace
 
@@ -107,8 +107,9 @@ TEST(Town, WalkingPlaysTheStepSoundAndLeavesWallNoAtTheFrontStreet) {
   TestGame g;
   g.ContinueWith({});
   g.audio().ClearPlayed();
-  g.Play("press PushButtonPanFlower\npress PushButtonPanya\npress PushButtonWoodKan\ntap Move.PanyaD\n"
-         "expect view 3\npress PushButtonPanyaIn\nexpect shown PanyaD\n");
+  g.Play(
+      "press PushButtonPanFlower\npress PushButtonPanya\npress PushButtonWoodKan\ntap Move.PanyaD\n"
+      "expect view 3\npress PushButtonPanyaIn\nexpect shown PanyaD\n");
   EXPECT_EQ(g.audio().Count("step"), 5);
   EXPECT_EQ(g.Int("Move.wallNo"), 1);
   EXPECT_EQ(g.Int("Item.wallNo"), 1);
@@ -206,8 +207,9 @@ TEST(Continue, RebuildsTheSceneFromTheStoredFlags) {
     auto store = eng::ProgressStore::InMemory();
     for (const char* k : c.stored) store->Save(k, true);
     TestGame g(std::move(store));
-    g.Play("press Item.LoadConSta\nwait 1.39\nexpect shown Title\nwait 0.02\nexpect hidden Title\n"
-           "expect shown WhiteOp\nwait 2.6\nexpect hidden WhiteOp\nexpect shown InterstiAd\nexpect shown AdBanner\n");
+    g.Play(
+        "press Item.LoadConSta\nwait 1.39\nexpect shown Title\nwait 0.02\nexpect hidden Title\n"
+        "expect shown WhiteOp\nwait 2.6\nexpect hidden WhiteOp\nexpect shown InterstiAd\nexpect shown AdBanner\n");
     for (const char* o : c.shown) EXPECT_TRUE(g.Shown(o)) << o;
     for (const char* o : c.hidden) EXPECT_FALSE(g.Shown(o)) << o;
     EXPECT_EQ(g.Try("expect view 1"), "");
@@ -298,8 +300,9 @@ expect view 1
 
 TEST(Opening, APageCannotBeTappedWhileAPictureIsUp) {
   TestGame g;
-  g.Play("press PushButtonGStartS\nwait 5.5\npress PushButtonSOpOne\npress PushButtonSOpTwo\n"
-         "press PushButtonSOpThree\npress PushButtonSOpFour\npress PushButtonSOpFive\n");
+  g.Play(
+      "press PushButtonGStartS\nwait 5.5\npress PushButtonSOpOne\npress PushButtonSOpTwo\n"
+      "press PushButtonSOpThree\npress PushButtonSOpFour\npress PushButtonSOpFive\n");
   for (const char* page : {"PushButtonSOpSix", "PushButtonSOpSeven", "PushButtonSOpOne"})
     EXPECT_NE(g.Try(std::string("press ") + page), "") << page;
 }
@@ -310,9 +313,10 @@ TEST(GoingHome, ReloadsTheSceneAndKeepsTheStore) {
   g.Play("press PushButtonPanFlower\n");
   eng::Behaviour* item = g.rt().InstancesOf("Item").front();
   item->Class().methods.find("PushButtonSBack")->second(*item);
-  g.Play("expect shown White\nwait 1.49\nexpect hidden Title\nwait 0.02\nexpect shown Title\nexpect hidden White\n"
-         "expect view 1\nexpect hidden BallI\nexpect flag doesHaveBall false\nexpect stored doesHaveBall true\n"
-         "expect hidden FrontDown\n");
+  g.Play(
+      "expect shown White\nwait 1.49\nexpect hidden Title\nwait 0.02\nexpect shown Title\nexpect hidden White\n"
+      "expect view 1\nexpect hidden BallI\nexpect flag doesHaveBall false\nexpect stored doesHaveBall true\n"
+      "expect hidden FrontDown\n");
   EXPECT_EQ(g.rt().SceneLoads(), 2u);
 }
 

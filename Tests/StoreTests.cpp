@@ -43,9 +43,8 @@ std::string Dump(const std::string& path) {
 std::vector<std::filesystem::path> DamagedCopies(const TempDir& dir) {
   std::vector<std::filesystem::path> out;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-    if (e.path().filename().string().find(".damaged-") != std::string::npos &&
-        e.path().extension() != ".sqlite3-wal" && e.path().string().find("-wal") == std::string::npos &&
-        e.path().string().find("-shm") == std::string::npos)
+    if (e.path().filename().string().find(".damaged-") != std::string::npos && e.path().extension() != ".sqlite3-wal" &&
+        e.path().string().find("-wal") == std::string::npos && e.path().string().find("-shm") == std::string::npos)
       out.push_back(e.path());
   return out;
 }
@@ -127,7 +126,8 @@ TEST(ProgressStore, DamagedFilesAreKeptAsideAndPlayStartsEmpty) {
     const char* fault;
   };
   const std::vector<Case> cases = {
-      {"garbage", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); }, "not a readable progress store"},
+      {"garbage", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); },
+       "not a readable progress store"},
       {"empty", [](const std::string& p) { std::ofstream{p}; }, "the file is empty"},
       {"truncated",
        [](const std::string& p) {
@@ -281,7 +281,8 @@ TEST(ProgressStore, KilledAtRandomMomentsTheStoreKeepsEverySaveThatReturned) {
       if (l.rfind("> ", 0) == 0) trace.push_back(l.substr(2));
     std::set<std::string> returned;
     for (size_t i = 0; i + 1 < trace.size(); ++i)
-      if (trace[i].rfind("expect stored ", 0) == 0 && trace[i].size() > 19 && trace[i].substr(trace[i].size() - 5) == " true")
+      if (trace[i].rfind("expect stored ", 0) == 0 && trace[i].size() > 19 &&
+          trace[i].substr(trace[i].size() - 5) == " true")
         returned.insert(trace[i].substr(14, trace[i].size() - 19));
 
     eng::Logger().Clear();
@@ -314,7 +315,10 @@ TEST(ProgressStore, AFullDiskLosesNothingAlreadySaved) {
   const Case cases[] = {
       // Not even the shared-memory file beside the store can be made: the values are read
       // without writing anything.
-      {"full at start", {"doesHaveSaisyo", "doesHaveBall", "doesHaveConSta"}, true, 1024,
+      {"full at start",
+       {"doesHaveSaisyo", "doesHaveBall", "doesHaveConSta"},
+       true,
+       1024,
        "left untouched; playing on with the progress read from it (3 keys), without saving"},
       // Room to open and for a few saves, then none.
       {"fills during play", {}, true, 48 * 1024, "saving failed"},

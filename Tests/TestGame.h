@@ -2,6 +2,7 @@
 // A game on the real Street scene, driven the way a player drives it: taps through hit
 // testing, time passing frame by frame, and what is shown and stored checked afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,19 +13,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "Behaviours.h"
+#include "Item.h"
 #include "Log.h"
+#include "Move.h"
 #include "ProgressStore.h"
 #include "RecordingAudio.h"
 #include "Runtime.h"
 #include "ScriptRunner.h"
 #include "SdlTextMeasure.h"
 #include "Settings.h"
-
-#include "Item.h"
-#include "Move.h"
 
 // Presses the navigation hot spots from the front street down to `view`.
 inline std::string PathTo(int view) {
@@ -91,7 +89,8 @@ class TestGame {
   // Settings in which no ad network fills: every offer takes its free path, as most tests want.
   static eng::Settings NoAds() {
     eng::Settings s;
-    for (const char* kind : {"rewarded", "interstitial", "banner"}) s.Set(std::string("ads.") + kind + ".fill", "false");
+    for (const char* kind : {"rewarded", "interstitial", "banner"})
+      s.Set(std::string("ads.") + kind + ".fill", "false");
     return s;
   }
   // Settings of a network that fills every ad after `delay` seconds.

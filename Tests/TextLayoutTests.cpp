@@ -44,7 +44,8 @@ bool OneOf(const std::string& ch, std::string_view set) {
 
 // What Japanese never puts at a line's start, and what never at its end: the test's own lists,
 // independent of the library's tables.
-constexpr std::string_view kNoLineStart = "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶー」』）】〕〉》、。，．！？!?)";
+constexpr std::string_view kNoLineStart =
+    "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶー」』）】〕〉》、。，．！？!?)";
 constexpr std::string_view kNoLineEnd = "「『（【〔〈《(";
 
 // The rules every wrapped text keeps; `what` names the text in messages.
@@ -238,7 +239,8 @@ TEST_F(SceneTexts, ThePagesTableMeasuresAsTheWindowsFont) {
     for (size_t at = 0; at < text.size();) {
       size_t begin = at;
       char32_t c = eng::NextCodePoint(text, &at);
-      EXPECT_TRUE(c == '\n' || table.Advances().count(c)) << what << ": the table lacks " << text.substr(begin, at - begin);
+      EXPECT_TRUE(c == '\n' || table.Advances().count(c))
+          << what << ": the table lacks " << text.substr(begin, at - begin);
     }
     EXPECT_EQ(eng::WrapText(text, o.rect.w, o.fontSize, table), Wrap(o, text)) << what;
   });
@@ -252,7 +254,8 @@ TEST(AdvanceTable, ABrokenTableIsRefusedWithItsLine) {
       {"", "line 0: the table is empty"},
       {"advances\n", "line 1: \"street-advances 1\" expected, found \"advances\""},
       {"street-advances 1\nreference 200\nascent x\n", "line 3: a whole number expected after \"ascent\""},
-      {"street-advances 1\nreference 200\nzz 5\n", "line 3: a code point (hexadecimal) or a metric's name expected, found \"zz\""},
+      {"street-advances 1\nreference 200\nzz 5\n",
+       "line 3: a code point (hexadecimal) or a metric's name expected, found \"zz\""},
       {"street-advances 1\nreference 200\n41 120\n", "line 3: the table ends without its reference size and line skip"},
   };
   for (const auto& c : cases) {
@@ -263,7 +266,9 @@ TEST(AdvanceTable, ABrokenTableIsRefusedWithItsLine) {
   }
   eng::AdvanceTable table;
   std::string error;
-  ASSERT_TRUE(table.Parse("street-advances 1\nreference 200\nascent 232\nlineskip 290\nmissing 200\n41 122\n3042 200\n", &error)) << error;
+  ASSERT_TRUE(table.Parse("street-advances 1\nreference 200\nascent 232\nlineskip 290\nmissing 200\n41 122\n3042 200\n",
+                          &error))
+      << error;
   EXPECT_FLOAT_EQ(table.Width("Aあ\xee\x80\x80", 100), (122 + 200 + 200) / 2.f);
   EXPECT_FLOAT_EQ(table.LineHeight(100), 145);
   EXPECT_FLOAT_EQ(table.Ascent(100), 116);
@@ -280,9 +285,11 @@ TEST_F(SceneTexts, TheTextsThatBrokeBadlyBreakWell) {
     Lines lines;
   };
   const Case cases[] = {
-      {"SOneText", "今日は年に一度の夏まつり。\nひさしぶりに、ふるさとの商店街へやって来た。",
+      {"SOneText",
+       "今日は年に一度の夏まつり。\nひさしぶりに、ふるさとの商店街へやって来た。",
        {"今日は年に一度の夏まつり。", "ひさしぶりに、", "ふるさとの商店街へやって来た。"}},
-      {"SaisyoText", "はじめから遊びますか？\nいままでの続きは消えてしまいます。",
+      {"SaisyoText",
+       "はじめから遊びますか？\nいままでの続きは消えてしまいます。",
        {"はじめから遊びますか？", "いままでの続きは", "消えてしまいます。"}},
   };
   for (const Case& c : cases) {

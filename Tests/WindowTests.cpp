@@ -14,7 +14,9 @@
 
 namespace {
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,17 +31,18 @@ std::string ReadFile(const std::string& path) {
 // what the game says rather than for fixed times keeps a slow machine (the sanitizers) in step.
 std::string PlayInWindow(const std::string& args, const std::string& moves, int* code) {
   TempDir dir;
-  std::ofstream(dir.File("play.sh")) << "\"$1\" --window-height 960 --report-first-frame " << args << " >\"$2\" 2>&1 &\n"
-                                     << "game=$!\n"
-                                     << "said() { n=0; until grep -qF \"$1\" \"$out\" || [ $n -ge 600 ]; do sleep 0.1; n=$((n+1)); done; }\n"
-                                     << "out=\"$2\"\n"
-                                     << "W=$(xdotool search --sync --name '^Street$' | head -n 1)\n"
-                                     << "said 'first frame presented'\n"
-                                     << moves << "\n"
-                                     << "if kill -0 $game 2>/dev/null; then kill $game; wait $game; echo killed >>\"$2\";"
-                                     << " else wait $game; echo \"exit $?\" >>\"$2\"; fi\n";
-  std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' sh " + dir.File("play.sh") + " " STREET_EXE " " +
-                    dir.File("out.txt") + " >/dev/null 2>&1";
+  std::ofstream(dir.File("play.sh"))
+      << "\"$1\" --window-height 960 --report-first-frame " << args << " >\"$2\" 2>&1 &\n"
+      << "game=$!\n"
+      << "said() { n=0; until grep -qF \"$1\" \"$out\" || [ $n -ge 600 ]; do sleep 0.1; n=$((n+1)); done; }\n"
+      << "out=\"$2\"\n"
+      << "W=$(xdotool search --sync --name '^Street$' | head -n 1)\n"
+      << "said 'first frame presented'\n"
+      << moves << "\n"
+      << "if kill -0 $game 2>/dev/null; then kill $game; wait $game; echo killed >>\"$2\";"
+      << " else wait $game; echo \"exit $?\" >>\"$2\"; fi\n";
+  std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' sh " + dir.File("play.sh") +
+                    " " STREET_EXE " " + dir.File("out.txt") + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::string out = ReadFile(dir.File("out.txt"));
   *code = out.find("killed") != std::string::npos ? -1 : std::atoi(out.substr(out.rfind("exit ") + 5).c_str());
@@ -121,12 +124,13 @@ TEST_F(Window, ARewardedAdTappedAfterTheWindowSleptRunsItsWholeCountdown) {
   showing.Play("wait 1\ntap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown AdClose\n");
   // Play has begun once the banner is up; the white cover then fades for four seconds. The window
   // has long gone to sleep before the tap on 見る.
-  std::string moves = Click(scene_, "TitleContinue") + "said 'バナー表示完了'\nsleep 5\n" + Click(scene_, "MenuButton") +
-                      "sleep 1\n" + Click(scene_, "MenuHintButton") + "sleep 8\n" + Click(scene_, "HintAWatch") +
-                      "said 'HandleRewardedAdOpening'\nsleep 1.5\n" + Click(showing, "AdClose") +
-                      "said 'HandleRewardedAdClosed'\nsleep 0.5\n";
+  std::string moves = Click(scene_, "TitleContinue") + "said 'バナー表示完了'\nsleep 5\n" +
+                      Click(scene_, "MenuButton") + "sleep 1\n" + Click(scene_, "MenuHintButton") + "sleep 8\n" +
+                      Click(scene_, "HintAWatch") + "said 'HandleRewardedAdOpening'\nsleep 1.5\n" +
+                      Click(showing, "AdClose") + "said 'HandleRewardedAdClosed'\nsleep 0.5\n";
   int code = 0;
-  std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3") + " --set ads.rewarded.load_delay=0.5", moves, &code);
+  std::string out =
+      PlayInWindow("--store " + dir_.File("p.sqlite3") + " --set ads.rewarded.load_delay=0.5", moves, &code);
   EXPECT_NE(out.find("HandleRewardedAdOpening event received"), std::string::npos) << out;
   EXPECT_NE(out.find("HandleRewardedAdClosed event received"), std::string::npos) << out;
   EXPECT_EQ(out.find("HandleRewardedAdRewarded"), std::string::npos) << out;
@@ -134,7 +138,8 @@ TEST_F(Window, ARewardedAdTappedAfterTheWindowSleptRunsItsWholeCountdown) {
 
 TEST_F(Window, TheBackButtonOnTheTitleLeavesTheGame) {
   int code = 0;
-  std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3"), "xdotool key --window $W Escape\nsleep 2\n", &code);
+  std::string out =
+      PlayInWindow("--store " + dir_.File("p.sqlite3"), "xdotool key --window $W Escape\nsleep 2\n", &code);
   EXPECT_EQ(code, 0) << out;
 }
 

@@ -5,7 +5,7 @@
 namespace {
 // A placeholder identifier: the real one is a setting of a release build.
 constexpr const char* kInterstitialUnit = "interstitial-unit-placeholder";
-}
+}  // namespace
 
 void InterstitialBehaviour::RequestInterstitial() {
   interstitial = Ads().Create(eng::AdKind::Interstitial, Config().Get("ads.interstitial.unit", kInterstitialUnit));

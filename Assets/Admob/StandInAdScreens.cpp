@@ -51,20 +51,35 @@ void StandInAdScreens::BuildOverlay(std::function<void()> close) {
   if (overlay_) return;
   eng::Scene& scene = rt_.GetScene();
   overlay_ = Make(scene, scene.Root(),
-                  {.name = "AdOverlay", .width = eng::kScreenWidth, .height = eng::kScreenHeight,
+                  {.name = "AdOverlay",
+                   .width = eng::kScreenWidth,
+                   .height = eng::kScreenHeight,
                    .fill = eng::Color{24, 28, 36, 255}});
   overlay_->control = overlay_->cover = true;
   overlay_->ownShown = false;
   Make(scene, overlay_,
-       {.name = "AdTitle", .offset = {90, 1100, 0}, .width = 900, .height = 300,
-        .text = "広告\n（広告ネットワークの代わりの画面です）", .fontSize = 54, .ink = eng::Color{255, 255, 255, 255}});
+       {.name = "AdTitle",
+        .offset = {90, 1100, 0},
+        .width = 900,
+        .height = 300,
+        .text = "広告\n（広告ネットワークの代わりの画面です）",
+        .fontSize = 54,
+        .ink = eng::Color{255, 255, 255, 255}});
   countdown_ = Make(scene, overlay_,
-                    {.name = "AdCountdown", .offset = {90, 800, 0}, .width = 900, .height = 160, .fontSize = 50,
+                    {.name = "AdCountdown",
+                     .offset = {90, 800, 0},
+                     .width = 900,
+                     .height = 160,
+                     .fontSize = 50,
                      .ink = eng::Color{255, 230, 120, 255}});
-  eng::SceneObject* closeControl =
-      Make(scene, overlay_,
-           {.name = "AdClose", .offset = {340, 420, 0}, .width = 400, .height = 170,
-            .fill = eng::Color{240, 240, 240, 255}, .text = "とじる", .fontSize = 56});
+  eng::SceneObject* closeControl = Make(scene, overlay_,
+                                        {.name = "AdClose",
+                                         .offset = {340, 420, 0},
+                                         .width = 400,
+                                         .height = 170,
+                                         .fill = eng::Color{240, 240, 240, 255},
+                                         .text = "とじる",
+                                         .fontSize = 56});
   closeControl->control = closeControl->back = true;
   closeControl->bindings.push_back({nullptr, "close", "ad close", std::move(close)});
   scene.Touch();
@@ -75,8 +90,12 @@ void StandInAdScreens::ShowBanner(bool shown, bool top) {
   if (!banner_) {
     if (!shown) return;
     banner_ = Make(scene, scene.Root(),
-                   {.name = "AdBannerStrip", .width = eng::kScreenWidth, .height = kBannerHeight,
-                    .fill = eng::Color{245, 245, 240, 255}, .text = "広告バナー（代わりの表示）", .fontSize = 40});
+                   {.name = "AdBannerStrip",
+                    .width = eng::kScreenWidth,
+                    .height = kBannerHeight,
+                    .fill = eng::Color{245, 245, 240, 255},
+                    .text = "広告バナー（代わりの表示）",
+                    .fontSize = 40});
     banner_->control = banner_->cover = true;
   }
   // Full width across its edge, as an anchored adaptive banner is.

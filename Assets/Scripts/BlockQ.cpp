@@ -13,8 +13,8 @@ const OrderedPressDef& BlockQ::Definition() {
         {"PushButtonBlack", "Black", "BlOn", {}},
     };
     def.inert = {
-        {"PushButtonRedF", "RedF", "ROnF", {}},     {"PushButtonBlueF", "BlueF", "BOnF", {}},
-        {"PushButtonGrrenF", "GreenF", "GOnF", {}}, {"PushButtonYellowF", "YellowF", "YOnF", {}},
+        {"PushButtonRedF", "RedF", "ROnF", {}},      {"PushButtonBlueF", "BlueF", "BOnF", {}},
+        {"PushButtonGrrenF", "GreenF", "GOnF", {}},  {"PushButtonYellowF", "YellowF", "YOnF", {}},
         {"PushButtonBlackF", "BlackF", "BlOnF", {}},
     };
     def.steps = StandardOpening("Red");

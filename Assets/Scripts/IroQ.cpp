@@ -14,9 +14,9 @@ const OrderedPressDef& IroQ::Definition() {
         {"PushButtonPurple", "Purple", "POn", {}},
     };
     def.inert = {
-        {"PushButtonRedF", "RedF", "ROnF", {}},       {"PushButtonBlueF", "BlueF", "BOnF", {}},
-        {"PushButtonGreenF", "GreenF", "GOnF", {}},   {"PushButtonYellowF", "YellowF", "YOnF", {}},
-        {"PushButtonBlackF", "BlackF", "KOnF", {}},   {"PushButtonPurpleF", "PurpleF", "POnF", {}},
+        {"PushButtonRedF", "RedF", "ROnF", {}},     {"PushButtonBlueF", "BlueF", "BOnF", {}},
+        {"PushButtonGreenF", "GreenF", "GOnF", {}}, {"PushButtonYellowF", "YellowF", "YOnF", {}},
+        {"PushButtonBlackF", "BlackF", "KOnF", {}}, {"PushButtonPurpleF", "PurpleF", "POnF", {}},
     };
     def.steps = StandardOpening("Red");
     return def;

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "ItemHints.h"
-#include "Settings.h"
 #include "ProgressStore.h"
+#include "Settings.h"
 
 const std::vector<Item::Flag>& Item::ProgressFlags() {
 #define ITEM_FLAG_ROW(stem) Flag{"doesHave" #stem, &Item::doesHave##stem},
@@ -16,11 +16,11 @@ const std::vector<Item::Flag>& Item::ProgressFlags() {
 
 const std::vector<std::string>& Item::LoaderOrder() {
   static const std::vector<std::string> order = {
-      "ConSta", "Saisyo", "Draw",  "Map",    "Ball",  "Ire",    "RyokuQ", "BallK", "Jyu",   "JyuOn",
-      "Sen",    "Himo",   "Tuma",  "SenOn",  "Hari",  "Turi",   "Yoyo",   "SKey",  "SKeyOn", "Coin",
-      "CoinOn", "Pan",    "PanOn", "Den",    "DenOn", "Hasa",   "HasaOn", "Koru",  "MKey",  "MKeyOn",
-      "Sya",    "SyaK",   "Paper", "OKey",   "Nuri",  "HKey",   "HKeyOn", "Nuno",  "NunoOn", "Hya",
-      "Water",  "WaterOn", "Iro",  "IroOn",  "Scop",  "ScopOn", "TKey",   "TBox",  "Sai",
+      "ConSta", "Saisyo",  "Draw",  "Map",   "Ball",  "Ire",    "RyokuQ", "BallK", "Jyu",    "JyuOn",
+      "Sen",    "Himo",    "Tuma",  "SenOn", "Hari",  "Turi",   "Yoyo",   "SKey",  "SKeyOn", "Coin",
+      "CoinOn", "Pan",     "PanOn", "Den",   "DenOn", "Hasa",   "HasaOn", "Koru",  "MKey",   "MKeyOn",
+      "Sya",    "SyaK",    "Paper", "OKey",  "Nuri",  "HKey",   "HKeyOn", "Nuno",  "NunoOn", "Hya",
+      "Water",  "WaterOn", "Iro",   "IroOn", "Scop",  "ScopOn", "TKey",   "TBox",  "Sai",
   };
   return order;
 }
@@ -58,8 +58,7 @@ const std::vector<Item::Restorer>& Item::Restorers() {
       {"ItemLoadTuri", &I::doesHaveTuri, true, "+BlackOne -BlackTwo -HariI -HimoI +TuriI", nullptr, true},
       {"ItemLoadYoyo", &I::doesHaveYoyo, true, "+BlackOne +YoyoE -TuriI +YoyoI", nullptr, true},
       {"ItemLoadSKey", &I::doesHaveSKey, true, "+BlackOne -BlackThree -YoyoI -TumaI +SKeyI", nullptr, true},
-      {"ItemLoadSKeyOn", &I::doesHaveSKeyOn, true, "-BlackOne -SKeyI +FrontKan +OmotyayaKan +ShutterOp", nullptr,
-       true},
+      {"ItemLoadSKeyOn", &I::doesHaveSKeyOn, true, "-BlackOne -SKeyI +FrontKan +OmotyayaKan +ShutterOp", nullptr, true},
       {"ItemLoadCoin", &I::doesHaveCoin, true, "+BlackOne +CoinI +CoinL", nullptr, true},
       {"ItemLoadCoinOn", &I::doesHaveCoinOn, true, "-BlackOne -CoinI +MenuQuiz", nullptr, true},
       {"ItemLoadPan", &I::doesHavePan, true, "+BlackOne +PanI +PanL", nullptr, true},
@@ -78,11 +77,10 @@ const std::vector<Item::Restorer>& Item::Restorers() {
       {"ItemLoadOKey", &I::doesHaveOKey, true, "+BlackOne +OKeyI +OKeyL", nullptr, true},
       {"ItemLoadNuri", &I::doesHaveNuri, true, "+BlackTwo +NuriI +NuriL", nullptr, true},
       {"ItemLoadHKey", &I::doesHaveHKey, true, "+BlackOne -BlackTwo -NuriI -OKeyI +HKeyI", nullptr, true},
-      {"ItemLoadHKeyOn", &I::doesHaveHKeyOn, true, "-BlackOne +BlockQuiz +FlowerKan +FlowerIn -HKeyI", nullptr,
-       true},
+      {"ItemLoadHKeyOn", &I::doesHaveHKeyOn, true, "-BlackOne +BlockQuiz +FlowerKan +FlowerIn -HKeyI", nullptr, true},
       {"ItemLoadNuno", &I::doesHaveNuno, true, "+BlackOne +NunoI +NunoL", nullptr, true},
-      {"ItemLoadNunoOn", &I::doesHaveNunoOn, true, "-BlackOne +PanQuiz +CounterK +PanK +NehuE -NunoI +NunoL",
-       nullptr, true},
+      {"ItemLoadNunoOn", &I::doesHaveNunoOn, true, "-BlackOne +PanQuiz +CounterK +PanK +NehuE -NunoI +NunoL", nullptr,
+       true},
       {"ItemLoadHya", &I::doesHaveHya, true, "+BlackOne +HyaI +KinkoK", nullptr, true},
       {"ItemLoadWater", &I::doesHaveWater, true, "+BlackOne +ZihanK -HyaI +WaterI", nullptr, true},
       {"ItemLoadWaterOn", &I::doesHaveWaterOn, true, "-BlackOne +UekiQuiz +FlowerInKan +UekiSaku -WaterI", nullptr,
@@ -100,10 +98,10 @@ const std::vector<Item::Restorer>& Item::Restorers() {
 
 namespace {
 // Scene objects Item refers to besides those the restorers write.
-const char* const kScreens[] = {"Title", "Saisyo", "WhiteOp", "White", "SOpning", "InterstiAd", "AdBanner",
-                                "BlackFour", "SKaiwa", "SOne", "STwo", "SThree", "SFour", "SFive",
-                                "SSix", "SSeven", "GMOne", "GME", "GMTwo", "GMThree", "panelWalls",
-                                "ShutterD", "HyaDis", "text", "textA", "UraAnswer", "Hint", "HintA"};
+const char* const kScreens[] = {"Title",     "Saisyo", "WhiteOp", "White", "SOpning",   "InterstiAd", "AdBanner",
+                                "BlackFour", "SKaiwa", "SOne",    "STwo",  "SThree",    "SFour",      "SFive",
+                                "SSix",      "SSeven", "GMOne",   "GME",   "GMTwo",     "GMThree",    "panelWalls",
+                                "ShutterD",  "HyaDis", "text",    "textA", "UraAnswer", "Hint",       "HintA"};
 }  // namespace
 
 eng::ClassInfo Item::Describe() {
@@ -219,7 +217,6 @@ bool Item::HasAction(const std::string& name) const {
   return false;
 }
 
-
 // ---- Title ------------------------------------------------------------------------------
 
 void Item::PushButtonGStartS() {
@@ -231,12 +228,6 @@ void Item::PushButtonGStartS() {
   CallLater("Sta", 1.4);
   Store().Save("doesHaveSaisyo", true);
 }
-
-
-
-
-
-
 
 void Item::TitB() { OpenScene("Street"); }
 
@@ -281,18 +272,3 @@ void Item::OnUpdate(double) {
   SetShown("Hint", true);
   SetShown("HintA", false);
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-

@@ -6,18 +6,19 @@
 #include "Steps.h"
 
 // The progress flags, in declaration order; each is saved under its own field name.
-#define ITEM_PROGRESS_FLAGS(X)                                                                  \
-  X(ConSta) X(Saisyo) X(Draw) X(Map) X(Ball) X(Ire) X(BallK) X(Jyu) X(JyuOn) X(Sen) X(SenOn)   \
-  X(Himo) X(Tuma) X(Hari) X(Turi) X(Yoyo) X(SKey) X(SKeyOn) X(Coin) X(CoinOn) X(Pan) X(PanOn)  \
-  X(Den) X(DenOn) X(Hasa) X(HasaOn) X(Koru) X(MKey) X(MKeyOn) X(Sya) X(SyaK) X(Paper) X(OKey)  \
-  X(Nuri) X(HKey) X(HKeyOn) X(Nuno) X(NunoOn) X(Hya) X(Water) X(WaterOn) X(Iro) X(IroOn)       \
-  X(Scop) X(ScopOn) X(TBox) X(TKey) X(Sai) X(RyokuQ)
+#define ITEM_PROGRESS_FLAGS(X)                                                                                      \
+  X(ConSta)                                                                                                         \
+  X(Saisyo) X(Draw) X(Map) X(Ball) X(Ire) X(BallK) X(Jyu) X(JyuOn) X(Sen) X(SenOn) X(Himo) X(Tuma) X(Hari) X(Turi)  \
+      X(Yoyo) X(SKey) X(SKeyOn) X(Coin) X(CoinOn) X(Pan) X(PanOn) X(Den) X(DenOn) X(Hasa) X(HasaOn) X(Koru) X(MKey) \
+          X(MKeyOn) X(Sya) X(SyaK) X(Paper) X(OKey) X(Nuri) X(HKey) X(HKeyOn) X(Nuno) X(NunoOn) X(Hya) X(Water)     \
+              X(WaterOn) X(Iro) X(IroOn) X(Scop) X(ScopOn) X(TBox) X(TKey) X(Sai) X(RyokuQ)
 
 // The selection flags: which inventory item is selected. Never saved.
-#define ITEM_SELECTION_FLAGS(X)                                                                 \
-  X(Ball) X(Ire) X(BallK) X(Jyu) X(Sen) X(Himo) X(Tuma) X(Hari) X(Turi) X(Yoyo) X(SKey) X(Coin) \
-  X(Pan) X(Den) X(Hasa) X(Koru) X(MKey) X(Sya) X(SyaK) X(Paper) X(OKey) X(Nuri) X(HKey) X(Nuno) \
-  X(Hya) X(Water) X(Iro) X(Scop) X(TBox) X(TKey) X(Sai)
+#define ITEM_SELECTION_FLAGS(X)                                                                                       \
+  X(Ball)                                                                                                             \
+  X(Ire) X(BallK) X(Jyu) X(Sen) X(Himo) X(Tuma) X(Hari) X(Turi) X(Yoyo) X(SKey) X(Coin) X(Pan) X(Den) X(Hasa) X(Koru) \
+      X(MKey) X(Sya) X(SyaK) X(Paper) X(OKey) X(Nuri) X(HKey) X(Nuno) X(Hya) X(Water) X(Iro) X(Scop) X(TBox) X(TKey)  \
+          X(Sai)
 
 // The one behaviour that holds the game's state: progress, selection, the unlock counters, and
 // the title, continue and opening story.
@@ -45,10 +46,10 @@ class Item : public SequencedBehaviour {
   struct Restorer {
     const char* name;
     bool Item::*flag;
-    bool actsWhen;       // the flag value that makes it act
-    const char* writes;  // step words, "+Obj -Obj ...": shown / hidden, in order
+    bool actsWhen;           // the flag value that makes it act
+    const char* writes;      // step words, "+Obj -Obj ...": shown / hidden, in order
     int* (*counter)(Item&);  // d or e set to 1, or null
-    bool setsFlag;       // sets its flag to true (already true) before covering the screen
+    bool setsFlag;           // sets its flag to true (already true) before covering the screen
   };
   // The restorers in the order the continue action runs them.
   static const std::vector<Restorer>& Restorers();
@@ -86,7 +87,6 @@ class Item : public SequencedBehaviour {
   void PushButtonHint();
   void PushButtonAnswer();
   void UserChoseToWatchAd();
-
 
  private:
 #define ITEM_DECLARE_SELECTION(stem) bool doesHave##stem##S = false;

@@ -33,7 +33,10 @@ const std::vector<Item::Family>& Item::Families() {
       {"Water", 1, {"Paper", "TBox"}, false, {}},
       {"Iro", 1, {"Paper", "TBox"}, true, {}},
       {"Scop", 1, {"TBox"}, false, {}},
-      {"TBox", 2, {"Nuno", "Hya", "Water", "Iro", "Paper", "Scop", "TKey"}, true,
+      {"TBox",
+       2,
+       {"Nuno", "Hya", "Water", "Iro", "Paper", "Scop", "TKey"},
+       true,
        {"Paper", "Nuno", "Hya", "Water", "Iro", "Scop", "TKey"}},
       {"TKey", 1, {"TBox"}, true, {}},
       {"Sai", 1, {}, false, {}},
@@ -73,8 +76,9 @@ const std::vector<Item::Row>& Item::ItemRows() {
       {"RyokuOn", "int:i=0 set:doesHaveRyokuQ save:doesHaveRyokuQ save:doesHaveConSta"},
       // Called by the lock on the box on the safe at the end of its opening: the strip jumps to
       // the safe and the hundred-yen coin is handed over.
-      {"HyaGet", "call:DisplayWall5 -White +ShutterD +KinkoK +BlackOne +HyaI +HyaDis int:i=0 set:doesHaveHya ~se "
-                 "save:doesHaveHya"},
+      {"HyaGet",
+       "call:DisplayWall5 -White +ShutterD +KinkoK +BlackOne +HyaI +HyaDis int:i=0 set:doesHaveHya ~se "
+       "save:doesHaveHya"},
 
       // The in-game menu and its panels; the memo pad and the map, locked until an ad is watched.
       {"PushButtonMenu", "+MenuG -InterstiAd ~se10"},
@@ -136,86 +140,105 @@ const std::vector<Item::Row>& Item::ItemRows() {
       // The ball, the air pump and the throw.
       {"PushButtonBallKaku", "-BallM +BallKaku"},
       {"PushButtonBallM", "+BallM -BallKaku"},
-      {"PushButtonBallGet", "?!doesHaveBall int:i=0 +BlackOne +BallI +BallL +BallDis set:doesHaveBall ~se "
-                            "save:doesHaveBall save:doesHaveConSta"},
-      {"PushButtonBallOn", "?doesHaveBallS int:i=0 +White +BlackOne -BlackTwo -BallI -BallS -BallDis -IreI -IreS "
-                           "-IreDis +BallKDis -BallKan +KuIreOne clear:doesHaveBallS clear:doesHaveIreS >KuuNi:1 ~se4 "
-                           "save:doesHaveBallK"},
+      {"PushButtonBallGet",
+       "?!doesHaveBall int:i=0 +BlackOne +BallI +BallL +BallDis set:doesHaveBall ~se "
+       "save:doesHaveBall save:doesHaveConSta"},
+      {"PushButtonBallOn",
+       "?doesHaveBallS int:i=0 +White +BlackOne -BlackTwo -BallI -BallS -BallDis -IreI -IreS "
+       "-IreDis +BallKDis -BallKan +KuIreOne clear:doesHaveBallS clear:doesHaveIreS >KuuNi:1 ~se4 "
+       "save:doesHaveBallK"},
       {"KuuNi", "-White -KuIreOne +BallKan +BallKI set:doesHaveBallK ~se"},
-      {"PushButtonIreGet", "?!doesHaveIre int:i=0 +BlackTwo +IreI +IreL +IreDis set:doesHaveIre ~se save:doesHaveIre "
-                           "save:doesHaveConSta"},
-      {"PushButtonIreOn", "?doesHaveIreS int:i=0 +White +BlackOne -BlackTwo -BallI -BallS -BallDis -IreI -IreS "
-                          "-IreDis +BallKDis -BallKan +KuIreOne clear:doesHaveBallS clear:doesHaveIreS >KuuNi:1 ~se4 "
-                          "save:doesHaveBallK"},
-      {"PushButtonBallKOn", "?doesHaveBallKS int:i=0 +White -YoyoAkiD +KanYoyoK +SyateAki -BlackOne -BallKI "
-                            "-BallKS -BallKDis +BallKOn clear:doesHaveBallKS >BoIti:1 ~se5 save:doesHaveJyu"},
+      {"PushButtonIreGet",
+       "?!doesHaveIre int:i=0 +BlackTwo +IreI +IreL +IreDis set:doesHaveIre ~se save:doesHaveIre "
+       "save:doesHaveConSta"},
+      {"PushButtonIreOn",
+       "?doesHaveIreS int:i=0 +White +BlackOne -BlackTwo -BallI -BallS -BallDis -IreI -IreS "
+       "-IreDis +BallKDis -BallKan +KuIreOne clear:doesHaveBallS clear:doesHaveIreS >KuuNi:1 ~se4 "
+       "save:doesHaveBallK"},
+      {"PushButtonBallKOn",
+       "?doesHaveBallKS int:i=0 +White -YoyoAkiD +KanYoyoK +SyateAki -BlackOne -BallKI "
+       "-BallKS -BallKDis +BallKOn clear:doesHaveBallKS >BoIti:1 ~se5 save:doesHaveJyu"},
       {"BoIti", "+BallKAta >BoSan:1 ~se6"},
       {"BoSan", "+KanDanMae >BoYon:1"},
       {"BoYon", "+KanDanOp >BoGo:2 ~se7"},
       {"BoGo", "-White +YoyoAkiD +KanOp +BlackOne +JyuI +JyuDis set:doesHaveJyu ~se"},
 
       // The ten-yen coin and the power cut; the extension cable and the fan.
-      {"PushButtonJyuOn", "?doesHaveJyuS call:DisplayWall3 +SushiQuiz +ZitenUekiK +White -RDenD +SushiOp +OmaSushiK "
-                          "-BlackOne -JyuI -JyuS -JyuDis +JyuOn int:i=0 clear:doesHaveJyuS set:doesHaveJyuOn "
-                          ">TenIti:2 ~se8 save:doesHaveJyuOn"},
+      {"PushButtonJyuOn",
+       "?doesHaveJyuS call:DisplayWall3 +SushiQuiz +ZitenUekiK +White -RDenD +SushiOp +OmaSushiK "
+       "-BlackOne -JyuI -JyuS -JyuDis +JyuOn int:i=0 clear:doesHaveJyuS set:doesHaveJyuOn "
+       ">TenIti:2 ~se8 save:doesHaveJyuOn"},
       {"TenIti", "+BlackA >TenBl:1.1"},
       {"TenBl", "+ZitenOp >TenBlE:1.9 ~se9"},
       {"TenBlE", "-BlackA >SDOp:2"},
       {"SDOp", "+SDoorMae >TenOwa:1.5"},
       {"TenOwa", "+SDoorOp >TenModo:1.5 ~se11"},
       {"TenModo", "-White +SusiIn +JyuKan +OmaturiD"},
-      {"PushButtonSenOn", "?doesHaveSenS int:i=0 +White -PanCounterD +PanCounterS +PanyaInS +SenpuQuiz -BlackOne "
-                          "-SenI -SenS -SenDis +SenOn clear:doesHaveSenS set:doesHaveSenOn >SenNi:1.5 ~se12 "
-                          "save:doesHaveSenOn"},
+      {"PushButtonSenOn",
+       "?doesHaveSenS int:i=0 +White -PanCounterD +PanCounterS +PanyaInS +SenpuQuiz -BlackOne "
+       "-SenI -SenS -SenDis +SenOn clear:doesHaveSenS set:doesHaveSenOn >SenNi:1.5 ~se12 "
+       "save:doesHaveSenOn"},
       {"SenNi", "+SenPaper >SenSan:1.5"},
       {"SenSan", "-White +PanCounterD +SenPaperKan ~se13"},
 
       // The string, the wire, the toothpick, the yo-yo and the shutter key.
-      {"PushButtonHimoOn", "?doesHaveHimoS int:i=0 +BlackOne -BlackTwo -HariI -HariS -HariDis -HimoI -HimoS -HimoDis "
-                           "+TuriI +TuriDis clear:doesHaveHariS clear:doesHaveHimoS set:doesHaveTuri ~se "
-                           "save:doesHaveTuri"},
-      {"PushButtonTumaOn", "?doesHaveTumaS int:i=0 +White -BlackOne -BlackThree -TumaI -TumaS -TumaDis -YoyoI -YoyoS "
-                           "-YoyoDis -SKeyOp +YoyoWare +SKeyDis clear:doesHaveTumaS clear:doesHaveYoyoS "
-                           "set:doesHaveSKey >SKaG:1.5 ~se14 save:doesHaveSKey"},
+      {"PushButtonHimoOn",
+       "?doesHaveHimoS int:i=0 +BlackOne -BlackTwo -HariI -HariS -HariDis -HimoI -HimoS -HimoDis "
+       "+TuriI +TuriDis clear:doesHaveHariS clear:doesHaveHimoS set:doesHaveTuri ~se "
+       "save:doesHaveTuri"},
+      {"PushButtonTumaOn",
+       "?doesHaveTumaS int:i=0 +White -BlackOne -BlackThree -TumaI -TumaS -TumaDis -YoyoI -YoyoS "
+       "-YoyoDis -SKeyOp +YoyoWare +SKeyDis clear:doesHaveTumaS clear:doesHaveYoyoS "
+       "set:doesHaveSKey >SKaG:1.5 ~se14 save:doesHaveSKey"},
       {"SKaG", "-White -YoyoWare +SKeyOp +BlackOne +SKeyI ~se"},
-      {"PushButtonHariOn", "?doesHaveHariS int:i=0 +BlackOne -BlackTwo -HariI -HariS -HariDis -HimoI -HimoS -HimoDis "
-                           "+TuriI +TuriDis clear:doesHaveHariS clear:doesHaveHimoS set:doesHaveTuri ~se "
-                           "save:doesHaveTuri"},
-      {"PushButtonTuriOn", "?doesHaveTuriS int:i=0 -YoyoAkiD +White -BlackOne -TuriI -TuriS -TuriDis +TuriOn "
-                           "clear:doesHaveTuriS >TuIti:1.5 ~se5 save:doesHaveYoyo"},
+      {"PushButtonHariOn",
+       "?doesHaveHariS int:i=0 +BlackOne -BlackTwo -HariI -HariS -HariDis -HimoI -HimoS -HimoDis "
+       "+TuriI +TuriDis clear:doesHaveHariS clear:doesHaveHimoS set:doesHaveTuri ~se "
+       "save:doesHaveTuri"},
+      {"PushButtonTuriOn",
+       "?doesHaveTuriS int:i=0 -YoyoAkiD +White -BlackOne -TuriI -TuriS -TuriDis +TuriOn "
+       "clear:doesHaveTuriS >TuIti:1.5 ~se5 save:doesHaveYoyo"},
       {"TuIti", "+TuriAge >TuNi:1.5 ~se23"},
       {"TuNi", "-White +YoyoAkiD +YoyoE +BlackOne +YoyoI +YoyoDis set:doesHaveYoyo ~se"},
-      {"PushButtonYoyoOn", "?doesHaveYoyoS int:i=0 +White -BlackOne -BlackThree -TumaI -TumaS -TumaDis -YoyoI -YoyoS "
-                           "-YoyoDis -SKeyOp +YoyoWare +SKeyDis clear:doesHaveTumaS clear:doesHaveYoyoS "
-                           "set:doesHaveSKey >SKaG:1.5 ~se14 save:doesHaveSKey"},
-      {"PushButtonSKeyOn", "?doesHaveSKeyS int:i=0 -OmotyayaD +FrontKan +OmotyayaKan +White -BlackOne -SKeyI -SKeyS "
-                           "-SKeyDis +SKeyOn clear:doesHaveSKeyS set:doesHaveSKeyOn >SKaIti:1.5 ~se15 "
-                           "save:doesHaveSKeyOn"},
+      {"PushButtonYoyoOn",
+       "?doesHaveYoyoS int:i=0 +White -BlackOne -BlackThree -TumaI -TumaS -TumaDis -YoyoI -YoyoS "
+       "-YoyoDis -SKeyOp +YoyoWare +SKeyDis clear:doesHaveTumaS clear:doesHaveYoyoS "
+       "set:doesHaveSKey >SKaG:1.5 ~se14 save:doesHaveSKey"},
+      {"PushButtonSKeyOn",
+       "?doesHaveSKeyS int:i=0 -OmotyayaD +FrontKan +OmotyayaKan +White -BlackOne -SKeyI -SKeyS "
+       "-SKeyDis +SKeyOn clear:doesHaveSKeyS set:doesHaveSKeyOn >SKaIti:1.5 ~se15 "
+       "save:doesHaveSKeyOn"},
       {"SKaIti", "+SKeyR >SKaNi:1.5 ~se16"},
       {"SKaNi", "+Shutter >SKaSan:1.5"},
       {"SKaSan", "-White +OmotyayaD +ShutterOp ~se17"},
 
       // The coin, the toy bread, the battery and the scissors.
-      {"PushButtonCoinOn", "?doesHaveCoinS int:i=0 +White -PosJyuD -BlackOne -CoinI -CoinS -CoinDis +CoinOn "
-                           "clear:doesHaveCoinS set:doesHaveCoinOn >CIre:1.5 ~se8 save:doesHaveCoinOn"},
+      {"PushButtonCoinOn",
+       "?doesHaveCoinS int:i=0 +White -PosJyuD -BlackOne -CoinI -CoinS -CoinDis +CoinOn "
+       "clear:doesHaveCoinS set:doesHaveCoinOn >CIre:1.5 ~se8 save:doesHaveCoinOn"},
       {"CIre", "-White +PosJyuD +MenuQuiz"},
-      {"PushButtonPanGet", "?!doesHavePan call:DisplayWall4 -JyuGD +PosJyuD +BlackOne +PanI +PanL +PanDis int:i=0 "
-                           "set:doesHavePan ~se save:doesHavePan"},
-      {"PushButtonPanOn", "?doesHavePanS int:i=0 +White -TanPD -BlackOne -PanI -PanS -PanDis +PanOn "
-                          "clear:doesHavePanS set:doesHavePanOn >PIreIti:1.5 ~se18 save:doesHavePanOn"},
+      {"PushButtonPanGet",
+       "?!doesHavePan call:DisplayWall4 -JyuGD +PosJyuD +BlackOne +PanI +PanL +PanDis int:i=0 "
+       "set:doesHavePan ~se save:doesHavePan"},
+      {"PushButtonPanOn",
+       "?doesHavePanS int:i=0 +White -TanPD -BlackOne -PanI -PanS -PanDis +PanOn "
+       "clear:doesHavePanS set:doesHavePanOn >PIreIti:1.5 ~se18 save:doesHavePanOn"},
       {"PIreIti", "+PBoxUe >PIreNi:1.5"},
       {"PIreNi", "-White +TanPD +PBoxOp ~se7"},
-      {"PushButtonDenOn", "?doesHaveDenS int:i=0 +White -ShuuterD -BlackOne -DenI -DenS -DenDis +DenOn "
-                          "clear:doesHaveDenS set:doesHaveDenOn >DeIti:1.5 ~se19 save:doesHaveDenOn"},
+      {"PushButtonDenOn",
+       "?doesHaveDenS int:i=0 +White -ShuuterD -BlackOne -DenI -DenS -DenDis +DenOn "
+       "clear:doesHaveDenS set:doesHaveDenOn >DeIti:1.5 ~se19 save:doesHaveDenOn"},
       {"DeIti", "+RoboM >DeNi:1.5"},
       {"DeNi", "+RoboK >DeSan:1.5 ~se20"},
       {"DeSan", "+RoboHuta >DeYon:1.5"},
       {"DeYon", "-White +ShuuterD +RoboHutaOp ~se7"},
-      {"PushButtonHasaGet", "?!doesHaveHasa int:i=0 +RoboQuiz +RoboKan +BlackOne +HasaI +HasaL +HasaDis "
-                            "set:doesHaveHasa ~se save:doesHaveHasa"},
+      {"PushButtonHasaGet",
+       "?!doesHaveHasa int:i=0 +RoboQuiz +RoboKan +BlackOne +HasaI +HasaL +HasaDis "
+       "set:doesHaveHasa ~se save:doesHaveHasa"},
       // The only use without a clip at the tap: the first sound is the snip.
-      {"PushButtonHasaOn", "?doesHaveHasaS int:i=0 +BoxAkiK -WoodKanD +BBoxKanK +White -BlackOne -HasaI -HasaS "
-                           "-HasaDis +HasaOn clear:doesHaveHasaS set:doesHaveHasaOn >HaIti:1.5 save:doesHaveHasaOn"},
+      {"PushButtonHasaOn",
+       "?doesHaveHasaS int:i=0 +BoxAkiK -WoodKanD +BBoxKanK +White -BlackOne -HasaI -HasaS "
+       "-HasaDis +HasaOn clear:doesHaveHasaS set:doesHaveHasaOn >HaIti:1.5 save:doesHaveHasaOn"},
       {"HaIti", "+HasaKiri >HaNi:1.5 ~se21"},
       {"HaNi", "+BBoxMae >HaSan:1.5"},
       {"HaSan", "-White +WoodKanD +BBoxOp ~se7"},
@@ -224,18 +247,22 @@ const std::vector<Item::Row>& Item::ItemRows() {
       {"PushButtonKoruGet", "?!doesHaveKoru -WoodKanD +White +KoruUp int:i=0 >KoNi:1.5 save:doesHaveKoru"},
       {"KoNi", "+KoruNuki >KoSan:1.5 ~se22"},
       {"KoSan", "-White +WoodKanD +BlackOne +KoruI +KoruL +KoruDis set:doesHaveKoru ~se"},
-      {"PushButtonKoruOn", "?doesHaveKoruS int:i=0 +BlackOne -BlackTwo -KoruI -KoruS -KoruDis -SyaI -SyaS -SyaDis +SyaKI "
-                           "+SyaKDis clear:doesHaveKoruS clear:doesHaveSyaS set:doesHaveSyaK ~se save:doesHaveSyaK"},
-      {"PushButtonMKeyOn", "?doesHaveMKeyS int:i=0 -OmaturiD +OmaturiKan +White -BlackTwo -MKeyI -MKeyS -MKeyDis +MKeyOn "
-                           "clear:doesHaveMKeyS set:doesHaveMKeyOn >MaIti:1.5 ~se15 save:doesHaveMKeyOn"},
+      {"PushButtonKoruOn",
+       "?doesHaveKoruS int:i=0 +BlackOne -BlackTwo -KoruI -KoruS -KoruDis -SyaI -SyaS -SyaDis +SyaKI "
+       "+SyaKDis clear:doesHaveKoruS clear:doesHaveSyaS set:doesHaveSyaK ~se save:doesHaveSyaK"},
+      {"PushButtonMKeyOn",
+       "?doesHaveMKeyS int:i=0 -OmaturiD +OmaturiKan +White -BlackTwo -MKeyI -MKeyS -MKeyDis +MKeyOn "
+       "clear:doesHaveMKeyS set:doesHaveMKeyOn >MaIti:1.5 ~se15 save:doesHaveMKeyOn"},
       {"MaIti", "+MKeyR >MaNi:1.5 ~se16"},
       {"MaNi", "+MDoorMae >MaSan:1.5"},
       {"MaSan", "+MDoorOp >MaYon:1.5 ~se11"},
       {"MaYon", "-White +OmaturiD +OmaturiIn"},
-      {"PushButtonSyaOn", "?doesHaveSyaS int:i=0 +BlackOne -BlackTwo -KoruI -KoruS -KoruDis -SyaI -SyaS -SyaDis +SyaKI "
-                          "+SyaKDis clear:doesHaveKoruS clear:doesHaveSyaS set:doesHaveSyaK ~se save:doesHaveSyaK"},
-      {"PushButtonSyaKOn", "?doesHaveSyaKS +SyaQuiz +MoguraQuiz -OmarutiInD +OmaturiInK +White -BlackOne -SyaKI -SyaKS "
-                           "-SyaKDis +SyaKOn int:i=0 clear:doesHaveSyaKS >SyaIti:1.5 ~se24 save:doesHavePaper"},
+      {"PushButtonSyaOn",
+       "?doesHaveSyaS int:i=0 +BlackOne -BlackTwo -KoruI -KoruS -KoruDis -SyaI -SyaS -SyaDis +SyaKI "
+       "+SyaKDis clear:doesHaveKoruS clear:doesHaveSyaS set:doesHaveSyaK ~se save:doesHaveSyaK"},
+      {"PushButtonSyaKOn",
+       "?doesHaveSyaKS +SyaQuiz +MoguraQuiz -OmarutiInD +OmaturiInK +White -BlackOne -SyaKI -SyaKS "
+       "-SyaKDis +SyaKOn int:i=0 clear:doesHaveSyaKS >SyaIti:1.5 ~se24 save:doesHavePaper"},
       {"SyaIti", "+KoruAta >SyaSan:1.5 ~se23"},
       {"SyaSan", "+DanRK >SyaYon:1.5 ~se23"},
       {"SyaYon", "+DanHuta >SyaGo:1.5"},
@@ -244,29 +271,35 @@ const std::vector<Item::Row>& Item::ItemRows() {
 
       // The mended key and the flower shop's door, the rag and the price tag, the hundred-yen
       // coin and the vending machine, the water and the square flower pot.
-      {"PushButtonOKeyOn", "?doesHaveOKeyS int:i=0 +BlackOne -BlackTwo -NuriI -NuriS -NuriDis -OKeyI -OKeyS -OKeyDis "
-                           "+HKeyI +HKeyDis clear:doesHaveNuriS clear:doesHaveOKeyS set:doesHaveHKey ~se save:doesHaveHKey"},
-      {"PushButtonNuriOn", "?doesHaveNuriS int:i=0 +BlackOne -BlackTwo -NuriI -NuriS -NuriDis -OKeyI -OKeyS -OKeyDis "
-                           "+HKeyI +HKeyDis clear:doesHaveNuriS clear:doesHaveOKeyS set:doesHaveHKey ~se save:doesHaveHKey"},
-      {"PushButtonHKeyOn", "?doesHaveHKeyS int:i=0 +BlockQuiz -FlowerSD +FlowerKan +White -BlackOne -HKeyI -HKeyS -HKeyDis "
-                           "+HKeyOn clear:doesHaveHKeyS set:doesHaveHKeyOn >FKaIti:1.5 ~se15 save:doesHaveHKeyOn"},
+      {"PushButtonOKeyOn",
+       "?doesHaveOKeyS int:i=0 +BlackOne -BlackTwo -NuriI -NuriS -NuriDis -OKeyI -OKeyS -OKeyDis "
+       "+HKeyI +HKeyDis clear:doesHaveNuriS clear:doesHaveOKeyS set:doesHaveHKey ~se save:doesHaveHKey"},
+      {"PushButtonNuriOn",
+       "?doesHaveNuriS int:i=0 +BlackOne -BlackTwo -NuriI -NuriS -NuriDis -OKeyI -OKeyS -OKeyDis "
+       "+HKeyI +HKeyDis clear:doesHaveNuriS clear:doesHaveOKeyS set:doesHaveHKey ~se save:doesHaveHKey"},
+      {"PushButtonHKeyOn",
+       "?doesHaveHKeyS int:i=0 +BlockQuiz -FlowerSD +FlowerKan +White -BlackOne -HKeyI -HKeyS -HKeyDis "
+       "+HKeyOn clear:doesHaveHKeyS set:doesHaveHKeyOn >FKaIti:1.5 ~se15 save:doesHaveHKeyOn"},
       {"FKaIti", "+HKeyR >FKaNi:1.5 ~se16"},
       {"FKaNi", "+FDMae >FKaSan:1.5"},
       {"FKaSan", "+FDoorOp >FKaYon:1.5 ~se11"},
       {"FKaYon", "-White +FlowerSD +FlowerIn"},
       // Wiping the tag waits two seconds before its first step, and plays nothing after the tap.
-      {"PushButtonNunoOn", "?doesHaveNunoS int:i=0 +PanQuiz -PanCounterD +PanK +White -BlackOne -NunoI -NunoS -NunoDis "
-                           "+NunoOn clear:doesHaveNunoS set:doesHaveNunoOn >ZoIti:2 ~se27 save:doesHaveNunoOn"},
+      {"PushButtonNunoOn",
+       "?doesHaveNunoS int:i=0 +PanQuiz -PanCounterD +PanK +White -BlackOne -NunoI -NunoS -NunoDis "
+       "+NunoOn clear:doesHaveNunoS set:doesHaveNunoOn >ZoIti:2 ~se27 save:doesHaveNunoOn"},
       {"ZoIti", "+NehuE >ZoNi:1.5"},
       {"ZoNi", "-White +PanCounterD +CounterK"},
-      {"PushButtonHyaOn", "?doesHaveHyaS int:i=0 -ZihanD +ZihanK +White -BlackOne -HyaI -HyaS -HyaDis +HyaOn "
-                          "clear:doesHaveHyaS >HyIti:1.5 ~se8 save:doesHaveWater"},
+      {"PushButtonHyaOn",
+       "?doesHaveHyaS int:i=0 -ZihanD +ZihanK +White -BlackOne -HyaI -HyaS -HyaDis +HyaOn "
+       "clear:doesHaveHyaS >HyIti:1.5 ~se8 save:doesHaveWater"},
       {"HyIti", "+WaterOti >HyNi:1.5 ~se28"},
       {"HyNi", "+WaterOp >HySan:1.5"},
       {"HySan", "call:DisplayWall2 -White +PanyaD +BlackOne +WaterI +WaterDis set:doesHaveWater ~se"},
-      {"PushButtonWaterOn", "?doesHaveWaterS int:i=0 -FlowerInD +UekiQuiz +FlowerInKan +White -BlackOne -WaterI -WaterS "
-                            "-WaterDis +WaterOn clear:doesHaveWaterS set:doesHaveWaterOn >WIti:1.5 ~se29 "
-                            "save:doesHaveWaterOn"},
+      {"PushButtonWaterOn",
+       "?doesHaveWaterS int:i=0 -FlowerInD +UekiQuiz +FlowerInKan +White -BlackOne -WaterI -WaterS "
+       "-WaterDis +WaterOn clear:doesHaveWaterS set:doesHaveWaterOn >WIti:1.5 ~se29 "
+       "save:doesHaveWaterOn"},
       {"WIti", "-White +FlowerInD +UekiSaku"},
 
       // The three flowers of the flower view: each opens when tapped; leaving closes them.
@@ -280,28 +313,34 @@ const std::vector<Item::Row>& Item::ItemRows() {
 
       // The notepad's pages, coloured with the pencil; the shovel, the key in the soil, the
       // treasure box and the wallet; the boy.
-      {"PushButtonPaperOne", "?doesHaveIroS -BlackOne +IroQuiz -PaperM +PaperKan -BlackOne -IroI -IroS -IroDis int:i=0 "
-                             "clear:doesHaveIroS set:doesHaveIroOn ~se26 save:doesHaveIroOn || +PaperOne -PaperTwo ~se25"},
+      {"PushButtonPaperOne",
+       "?doesHaveIroS -BlackOne +IroQuiz -PaperM +PaperKan -BlackOne -IroI -IroS -IroDis int:i=0 "
+       "clear:doesHaveIroS set:doesHaveIroOn ~se26 save:doesHaveIroOn || +PaperOne -PaperTwo ~se25"},
       {"PushButtonPaperTwo", "-PaperOne +PaperTwo ~se25"},
       // Taking the shovel takes the notepad out of the inventory first.
-      {"PushButtonScopGet", "?!doesHaveScop -BlackThree -PaperI -PaperS -PaperDis +BlackOne +ScopI +ScopL +ScopDis "
-                            "int:i=0 clear:doesHavePaperS set:doesHaveScop ~se save:doesHaveScop"},
-      {"PushButtonScopOn", "?doesHaveScopS int:i=0 -UekiMeD +White -BlackOne -ScopI -ScopS -ScopDis +ScopOn "
-                           "clear:doesHaveScopS set:doesHaveScopOn >ScoIti:1.5 ~se30 save:doesHaveScopOn"},
+      {"PushButtonScopGet",
+       "?!doesHaveScop -BlackThree -PaperI -PaperS -PaperDis +BlackOne +ScopI +ScopL +ScopDis "
+       "int:i=0 clear:doesHavePaperS set:doesHaveScop ~se save:doesHaveScop"},
+      {"PushButtonScopOn",
+       "?doesHaveScopS int:i=0 -UekiMeD +White -BlackOne -ScopI -ScopS -ScopDis +ScopOn "
+       "clear:doesHaveScopS set:doesHaveScopOn >ScoIti:1.5 ~se30 save:doesHaveScopOn"},
       {"ScoIti", "-White +UekiMeD +TKeyOp"},
-      {"PushButtonTKeyOn", "?doesHaveTKeyS +White -BlackOne -BlackTwo -TKeyI -TKeyS -TBoxI -TBoxS -TKeyDis -TBoxDis "
-                           "+SaiDis -TBoxO +TKeyOn int:i=0 clear:doesHaveTKeyS clear:doesHaveTBoxS >HakoIti:1.5 ~se33 "
-                           "save:doesHaveSai"},
+      {"PushButtonTKeyOn",
+       "?doesHaveTKeyS +White -BlackOne -BlackTwo -TKeyI -TKeyS -TBoxI -TBoxS -TKeyDis -TBoxDis "
+       "+SaiDis -TBoxO +TKeyOn int:i=0 clear:doesHaveTKeyS clear:doesHaveTBoxS >HakoIti:1.5 ~se33 "
+       "save:doesHaveSai"},
       {"HakoIti", "-TKeyOn +TKeyR >HakoNi:1.5 ~se34"},
       {"HakoNi", "-TKeyR +TBoxMae >HakoSan:1.5"},
       {"HakoSan", "-TBoxMae +TBoxOp >HakoYon:2 ~se7"},
       {"HakoYon", "-White -TBoxOp +BlackOne +TBoxO +SaiI +SaiDis set:doesHaveSai ~se"},
       {"PushButtonSyoKai", "-SyoOne +SyoTwo ~se10"},
       // Giving the wallet switches to the ending music; without it, the boy talks.
-      {"PushButtonSaiOn", "?doesHaveSaiS -SaiI -SaiS -SaiDis -BlackOne -SyoKai +SyoTwoKai -SyoOne +SyoTwo -BGM +EBGM "
-                          "int:i=0 clear:doesHaveSaiS || +SyoKai +SyoOne ~se10"},
-      {"PushButtonSaiKaiOn", "?doesHaveSaiS -SaiI -SaiS -SaiDis -BlackOne -SyoKai +SyoTwoKai -BGM +EBGM int:i=0 "
-                             "clear:doesHaveSaiS || -SyoKai -SyoTwo +SyoOne ~se10"},
+      {"PushButtonSaiOn",
+       "?doesHaveSaiS -SaiI -SaiS -SaiDis -BlackOne -SyoKai +SyoTwoKai -SyoOne +SyoTwo -BGM +EBGM "
+       "int:i=0 clear:doesHaveSaiS || +SyoKai +SyoOne ~se10"},
+      {"PushButtonSaiKaiOn",
+       "?doesHaveSaiS -SaiI -SaiS -SaiDis -BlackOne -SyoKai +SyoTwoKai -BGM +EBGM int:i=0 "
+       "clear:doesHaveSaiS || -SyoKai -SyoTwo +SyoOne ~se10"},
   };
   return rows;
 }

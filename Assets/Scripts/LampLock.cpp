@@ -29,7 +29,8 @@ void LampLock::OnStart() { model_->Reset(); }
 
 void LampLock::ChangeButtonColor(int buttonNo) {
   int value = model_->Tap(buttonNo);
-  SetPicture(RefList("buttonLamp")[static_cast<size_t>(buttonNo)], PictureOf(def_->pictures[static_cast<size_t>(value)]));
+  SetPicture(RefList("buttonLamp")[static_cast<size_t>(buttonNo)],
+             PictureOf(def_->pictures[static_cast<size_t>(value)]));
   if (!def_->answer.empty()) {
     if (model_->Shows(def_->answer) && win_) Run(*win_);
   } else if (!def_->twinAnswer.empty() && model_->Shows(def_->twinAnswer)) {

@@ -84,7 +84,8 @@ eng::ClassInfo LampLock::DescribeAs(const LampLockDef& def) {
   b.List("buttonLamp");
   b.ShowsOn("buttonLamp", def.pictures);
   if (def.usesItem) b.Other("item", "Item");
-  for (int n = 1; n <= def.lamps; ++n) b.Method("PushButtonLamp" + std::to_string(n), [n](T& t) { t.PushButtonLamp(n - 1); });
+  for (int n = 1; n <= def.lamps; ++n)
+    b.Method("PushButtonLamp" + std::to_string(n), [n](T& t) { t.PushButtonLamp(n - 1); });
   for (size_t i = 0; i < def.steps.size(); ++i)
     if (def.steps[i].first != "win") b.Step(def.steps[i].first, [i](T& t) { t.Run(t.book_->Line(i)); });
   b.Validate([](T& t) { return t.Check(); });
@@ -102,7 +103,5 @@ inline LampLockDef TwinOf(const LampLockDef& live, std::string name) {
 
 // The sequence most locks use: cover, hide the arrow, open the front, then open and release.
 inline std::vector<std::pair<std::string, std::string>> StandardSuccess() {
-  return {{"win", "+White -Down >QC:0.5 log:true ~se1"},
-          {"QC", "+FrontOp >TOp:1.5"},
-          {"TOp", "+Down +Op -White ~se2"}};
+  return {{"win", "+White -Down >QC:0.5 log:true ~se1"}, {"QC", "+FrontOp >TOp:1.5"}, {"TOp", "+Down +Op -White ~se2"}};
 }

@@ -5,7 +5,8 @@ const LampLockDef& MenuQ::Definition() {
     LampLockDef def;
     def.name = "MenuQ";
     def.lamps = 4;
-    def.pictures = {"Color_A", "Color_U", "Color_E", "Color_Ka", "Color_Ti", "Color_To", "Color_Ne", "Color_Ro", "Color_Wa", "Color_N", "Color_Ga", "Color_Gi", "Color_Go"};
+    def.pictures = {"Color_A",  "Color_U",  "Color_E", "Color_Ka", "Color_Ti", "Color_To", "Color_Ne",
+                    "Color_Ro", "Color_Wa", "Color_N", "Color_Ga", "Color_Gi", "Color_Go"};
     def.answer = {2, 9, 10, 8};
     def.steps = {
         {"win", "+White -Down >Iti:1.0 log:true ~se1"},

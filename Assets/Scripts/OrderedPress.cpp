@@ -88,9 +88,7 @@ int& PressModel::Counter(const std::string& name) {
   throw std::out_of_range("no counter " + name);
 }
 
-void OrderedPress::Prepare() {
-  model_ = std::make_unique<PressModel>(def_->counters, def_->buttons);
-}
+void OrderedPress::Prepare() { model_ = std::make_unique<PressModel>(def_->counters, def_->buttons); }
 
 void OrderedPress::Press(size_t button) {
   const PressButtonDef& b = def_->buttons[button];

@@ -111,8 +111,7 @@ eng::ClassInfo OrderedPress::DescribeAs(const OrderedPressDef& def) {
   for (const std::string& o : objects) b.Object(o);
   for (const std::string& c : def.counters)
     b.Int(c, std::function<int&(T&)>([c](T& t) -> int& { return t.Model().Counter(c); }));
-  for (size_t i = 0; i < def.steps.size(); ++i)
-    b.Step(def.steps[i].first, [i](T& t) { t.Run(t.book_->Line(i)); });
+  for (size_t i = 0; i < def.steps.size(); ++i) b.Step(def.steps[i].first, [i](T& t) { t.Run(t.book_->Line(i)); });
   b.Validate([](T& t) { return t.Model().Problems(); });
   return BuildWithDefinition<T>(b, def, book);
 }

@@ -18,7 +18,8 @@ eng::ClassInfo PaintController::Describe() {
       .Method("PushButtonRed", std::function<void(PaintController&)>([](PaintController& p) { p.Pen(2, "RedP"); }))
       .Method("PushButtonBlue", std::function<void(PaintController&)>([](PaintController& p) { p.Pen(3, "BlueP"); }))
       .Method("PushButtonGreen", std::function<void(PaintController&)>([](PaintController& p) { p.Pen(4, "GreenP"); }))
-      .Method("PushButtonYellow", std::function<void(PaintController&)>([](PaintController& p) { p.Pen(5, "YellowP"); }))
+      .Method("PushButtonYellow",
+              std::function<void(PaintController&)>([](PaintController& p) { p.Pen(5, "YellowP"); }))
       .Method("ResetButton", &PaintController::ResetButton)
       .PointerMethod("OnTap", &PaintController::OnTap)
       .PointerMethod("OnDrag", &PaintController::OnDrag)
@@ -79,7 +80,8 @@ void PaintController::OnDrag(const eng::PointerEvent& arg) {
     d = {d.x / n, d.y / n};
   else
     d = {0, 0};
-  for (int i = 0; i < count; ++i) Stamp(d.x * static_cast<float>(i) + m_TouchPos.x, d.y * static_cast<float>(i) + m_TouchPos.y);
+  for (int i = 0; i < count; ++i)
+    Stamp(d.x * static_cast<float>(i) + m_TouchPos.x, d.y * static_cast<float>(i) + m_TouchPos.y);
   ApplyTexture(*m_texture);
   m_prePos = m_TouchPos;
   m_preClickTime = m_clickTime;

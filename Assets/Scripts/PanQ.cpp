@@ -5,7 +5,8 @@ const LampLockDef& PanQ::Definition() {
     LampLockDef def;
     def.name = "PanQ";
     def.lamps = 5;
-    def.pictures = {"Color_Z", "Color_O", "Color_T", "Color_Th", "Color_F", "Color_Fi", "Color_S", "Color_Se", "Color_E", "Color_N"};
+    def.pictures = {"Color_Z",  "Color_O", "Color_T",  "Color_Th", "Color_F",
+                    "Color_Fi", "Color_S", "Color_Se", "Color_E",  "Color_N"};
     def.answer = {4, 3, 1, 2, 1};
     def.steps = {
         {"win", "+White -Down >QC:0.5 log:true ~se1"},

@@ -47,7 +47,8 @@ eng::ClassInfo SenpuQF::Describe() { return DescribeStreamerBox<SenpuQF>("SenpuQ
 std::string SenpuQ::Check() {
   for (const char* s : kButtons) {
     const auto& lamps = RefList(std::string("buttonLamp") + s);
-    if (lamps.size() != 1) return std::string("buttonLamp") + s + " needs exactly one lamp, found " + std::to_string(lamps.size());
+    if (lamps.size() != 1)
+      return std::string("buttonLamp") + s + " needs exactly one lamp, found " + std::to_string(lamps.size());
     const std::string& first = PictureOf(PictureFields(s).front());
     if (lamps[0] && lamps[0]->picture != first)
       return "lamp " + lamps[0]->Path() + " must start on the value-0 picture " + first;

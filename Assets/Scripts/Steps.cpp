@@ -70,8 +70,8 @@ std::string ParseWord(const std::string& w, StepOp* op) {
       break;
   }
   static const std::pair<const char*, StepOp::Kind> kPrefixed[] = {
-      {"log:", StepOp::Log},         {"set:", StepOp::SetFlag}, {"clear:", StepOp::ClearFlag},
-      {"save:", StepOp::Save},       {"call:", StepOp::Action}, {"int:", StepOp::SetInt},
+      {"log:", StepOp::Log},   {"set:", StepOp::SetFlag}, {"clear:", StepOp::ClearFlag},
+      {"save:", StepOp::Save}, {"call:", StepOp::Action}, {"int:", StepOp::SetInt},
   };
   for (const auto& [prefix, kind] : kPrefixed) {
     if (w.rfind(prefix, 0) != 0) continue;

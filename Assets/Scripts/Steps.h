@@ -22,8 +22,24 @@
 //   A || B           two branches: when A stops at its first guard, B runs instead
 // Everything runs in the order written. Numbers are whole words: '>Sta:1.4x' is refused.
 struct StepOp {
-  enum Kind { Show, Hide, Later, Sound, Log, Call, MoveTo, IfTrue, IfFalse, SetFlag, ClearFlag, SetInt, Save, Action,
-              Otherwise, IfInt } kind;
+  enum Kind {
+    Show,
+    Hide,
+    Later,
+    Sound,
+    Log,
+    Call,
+    MoveTo,
+    IfTrue,
+    IfFalse,
+    SetFlag,
+    ClearFlag,
+    SetInt,
+    Save,
+    Action,
+    Otherwise,
+    IfInt
+  } kind;
   std::string name;  // object, step, clip, text or behaviour field
   std::string arg;   // method of a Call
   double number = 0;

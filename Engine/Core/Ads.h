@@ -12,12 +12,12 @@ enum class AdKind { Rewarded, Interstitial, Banner };
 // How the stand-in network answers for one kind of ad: every branch a real network can take
 // (no fill, a failed show, an early close) can be played and tested.
 struct AdNetworkBehaviour {
-  bool fill = true;            // false: every load fails
-  double loadDelay = 0.5;      // seconds from a load to its loaded / failed event
+  bool fill = true;        // false: every load fails
+  double loadDelay = 0.5;  // seconds from a load to its loaded / failed event
   std::string loadError = "No fill";
-  bool failToShow = false;     // true: every show fails
+  bool failToShow = false;  // true: every show fails
   std::string showError = "Ad failed to show";
-  double watchSeconds = 5;     // how long a full-screen ad runs before it can be watched through
+  double watchSeconds = 5;  // how long a full-screen ad runs before it can be watched through
   double rewardAmount = 10;
   std::string rewardType = "coins";
 };

@@ -35,7 +35,8 @@ bool AdvanceTable::Parse(std::string_view text, std::string* error) {
     std::string_view key = line.substr(0, space);
     std::string_view value = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     if (!headed) {
-      if (line != "street-advances 1") return fail("\"street-advances 1\" expected, found \"" + std::string(line) + "\"");
+      if (line != "street-advances 1")
+        return fail("\"street-advances 1\" expected, found \"" + std::string(line) + "\"");
       headed = true;
       continue;
     }

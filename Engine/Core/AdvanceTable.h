@@ -39,7 +39,9 @@ class AdvanceTable : public TextMeasure {
   const std::unordered_map<char32_t, int>& Advances() const { return advances_; }
 
  private:
-  float Scaled(int pixels, float fontSize) const { return static_cast<float>(pixels) * fontSize / static_cast<float>(reference_); }
+  float Scaled(int pixels, float fontSize) const {
+    return static_cast<float>(pixels) * fontSize / static_cast<float>(reference_);
+  }
 
   std::string face_;
   int reference_ = 0, ascent_ = 0, descent_ = 0, lineSkip_ = 0, missing_ = 0;

@@ -9,8 +9,8 @@ class AudioPort {
  public:
   virtual ~AudioPort() = default;
   virtual bool LoadClip(const std::string& name, const std::string& file, std::string* error) = 0;
-  virtual void Play(const std::string& clip) = 0;       // one shot, overlapping what plays
-  virtual void SetMusic(const std::string& clip) = 0;   // "" stops; the same name keeps playing
+  virtual void Play(const std::string& clip) = 0;      // one shot, overlapping what plays
+  virtual void SetMusic(const std::string& clip) = 0;  // "" stops; the same name keeps playing
   // Level in decibels, 0 = full, -80 = silent, for the group the parameter names.
   virtual void SetGroupLevel(bool music, float decibels) = 0;
   // The file this port plays for a clip the scene declares as `declared`: a port that plays

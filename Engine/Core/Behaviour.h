@@ -116,23 +116,23 @@ class ClassBuilder {
     return *this;
   }
   ClassBuilder& Bool(std::string name, bool T::*field) {
-    info_.boolFields[std::move(name)] = [field](Behaviour& b) -> bool& {
-      return static_cast<T&>(b).*field;
-    };
+    info_.boolFields[std::move(name)] = [field](Behaviour& b) -> bool& { return static_cast<T&>(b).*field; };
     return *this;
   }
   ClassBuilder& Int(std::string name, int T::*field) {
-    info_.intFields[std::move(name)] = [field](Behaviour& b) -> int& {
-      return static_cast<T&>(b).*field;
-    };
+    info_.intFields[std::move(name)] = [field](Behaviour& b) -> int& { return static_cast<T&>(b).*field; };
     return *this;
   }
   ClassBuilder& Int(std::string name, std::function<int&(T&)> field) {
-    info_.intFields[std::move(name)] = [field = std::move(field)](Behaviour& b) -> int& { return field(static_cast<T&>(b)); };
+    info_.intFields[std::move(name)] = [field = std::move(field)](Behaviour& b) -> int& {
+      return field(static_cast<T&>(b));
+    };
     return *this;
   }
   ClassBuilder& Bool(std::string name, std::function<bool&(T&)> field) {
-    info_.boolFields[std::move(name)] = [field = std::move(field)](Behaviour& b) -> bool& { return field(static_cast<T&>(b)); };
+    info_.boolFields[std::move(name)] = [field = std::move(field)](Behaviour& b) -> bool& {
+      return field(static_cast<T&>(b));
+    };
     return *this;
   }
   ClassInfo Build() { return std::move(info_); }

@@ -1,11 +1,10 @@
 // The services behind the Behaviour base: what a behaviour reads of the scene it was built
 // with, and the changes it asks of the world, each checked and carried out by the runtime.
-#include "Runtime.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "Log.h"
+#include "Runtime.h"
 
 namespace eng {
 
@@ -44,7 +43,8 @@ void Behaviour::Call(std::string_view behaviourField, std::string_view method) {
   Behaviour& other = *it->second;
   auto m = other.class_->methods.find(method);
   if (m == other.class_->methods.end())
-    return rt_->Fault(class_->name + " calls " + other.class_->name + "." + std::string(method) + ", which does not exist");
+    return rt_->Fault(class_->name + " calls " + other.class_->name + "." + std::string(method) +
+                      ", which does not exist");
   m->second(other);
 }
 

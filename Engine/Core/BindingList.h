@@ -12,7 +12,7 @@ namespace eng {
 struct MethodBindings {
   std::string className;
   std::string method;
-  bool step = false;                          // a delayed step (ClassInfo::steps)
+  bool step = false;                         // a delayed step (ClassInfo::steps)
   std::vector<const SceneObject*> controls;  // in draw order
 };
 

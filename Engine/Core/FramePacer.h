@@ -37,7 +37,7 @@ class FramePacer {
   void Advance(double now);
 
   Runtime& rt_;
-  double last_;             // the real time the game clock last caught up with
+  double last_;  // the real time the game clock last caught up with
   bool still_ = false;
 };
 

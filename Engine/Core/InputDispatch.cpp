@@ -1,10 +1,10 @@
 // Input: a press, move and release in logical units reach the top-most shown control under
 // them, as drawn; a tap runs its bindings, a drag its pointer methods, a slider follows the
 // finger that pressed it; the back button taps the top-most back control.
-#include "Runtime.h"
-
 #include <algorithm>
 #include <tuple>
+
+#include "Runtime.h"
 
 namespace eng {
 
@@ -133,7 +133,8 @@ void Runtime::PointerUp(float x, float y) {
   if (!hit || hit != pressed) return;
   if (!dragged_) {
     PointerEvent e{x, y, pressTime_};
-    for (const Binding& b : hit->tapEventBindings) b.target->class_->pointerMethods.find(b.method)->second(*b.target, e);
+    for (const Binding& b : hit->tapEventBindings)
+      b.target->class_->pointerMethods.find(b.method)->second(*b.target, e);
   }
   Activate(hit);
 }

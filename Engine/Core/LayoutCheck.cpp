@@ -9,8 +9,8 @@ namespace {
 
 bool FullWidth(char32_t cp) {
   return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2010 && cp <= 0x2027) ||  // Hangul jamo, dashes, quotes, ellipsis
-         (cp >= 0x2460 && cp <= 0x27BF) ||                                      // circled digits, shapes, symbols
-         (cp >= 0x2E80 && cp <= 0xA4CF) ||                                      // CJK, kana, punctuation
+         (cp >= 0x2460 && cp <= 0x27BF) ||                                    // circled digits, shapes, symbols
+         (cp >= 0x2E80 && cp <= 0xA4CF) ||                                    // CJK, kana, punctuation
          (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
          (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6) || cp >= 0x1F000;
 }
@@ -81,7 +81,8 @@ void CheckFrames(const std::vector<const SceneObject*>& objects, RectOf rectOf, 
     const SceneObject* panel = objects[i];
     if (!panel->framed) continue;
     Rect outer = rectOf(panel);
-    Rect inner{outer.x + panel->insetX, outer.y + panel->insetY, outer.w - 2 * panel->insetX, outer.h - 2 * panel->insetY};
+    Rect inner{outer.x + panel->insetX, outer.y + panel->insetY, outer.w - 2 * panel->insetX,
+               outer.h - 2 * panel->insetY};
     for (size_t j = i + 1; j < objects.size(); ++j) {
       const SceneObject* o = objects[j];
       if (!Content(o) || (panel->parent && !Within(o, panel->parent)) || InCoverBelow(o, panel->parent)) continue;
@@ -138,8 +139,8 @@ std::vector<std::string> CheckLayout(const Scene& scene, const TextMeasure& meas
     if (o->control && !o->cover) controls.push_back(o);
   for (const SceneObject* c : controls) {
     if (c->rect.w < 120 || c->rect.h < 120)
-      warnings.push_back(Where(c) + "control " + c->Path() + " is " +
-                         std::to_string(static_cast<int>(c->rect.w)) + " x " + std::to_string(static_cast<int>(c->rect.h)) +
+      warnings.push_back(Where(c) + "control " + c->Path() + " is " + std::to_string(static_cast<int>(c->rect.w)) +
+                         " x " + std::to_string(static_cast<int>(c->rect.h)) +
                          ", smaller than a fingertip (120 x 120)");
   }
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -147,7 +148,8 @@ std::vector<std::string> CheckLayout(const Scene& scene, const TextMeasure& meas
       const SceneObject *a = controls[i], *b = controls[j];
       std::string ca = context(a), cb = context(b);
       // Controls on the screen itself (the back arrows) stand over every view.
-      bool together = ca == cb || (ca.empty() && cb.rfind("page:", 0) == 0) || (cb.empty() && ca.rfind("page:", 0) == 0);
+      bool together =
+          ca == cb || (ca.empty() && cb.rfind("page:", 0) == 0) || (cb.empty() && ca.rfind("page:", 0) == 0);
       if (!together) continue;
       // A live panel laid over its inert twin is meant to cover it.
       if (Covering(a) != Covering(b)) continue;
@@ -157,8 +159,7 @@ std::vector<std::string> CheckLayout(const Scene& scene, const TextMeasure& meas
       if (!scene.IsShown(a) && !scene.IsShown(b) && ra.x == rb.x && ra.y == rb.y && ra.w == rb.w && ra.h == rb.h)
         continue;
       if (onScreen(a).Overlaps(onScreen(b)))
-        warnings.push_back(Where(a) + "controls " + a->Path() + " and " +
-                           b->Path() + " overlap");
+        warnings.push_back(Where(a) + "controls " + a->Path() + " and " + b->Path() + " overlap");
     }
   }
   for (const SceneObject* o : order) CheckText(o, measure, &warnings);

@@ -50,8 +50,7 @@ std::string DescribeProgressTable(sqlite3* db, std::string* error) {
     out += ' ';
     auto type = sqlite3_column_text(st, 2);
     out += type ? reinterpret_cast<const char*>(type) : "";
-    out += ' ' + std::to_string(sqlite3_column_int(st, 3)) + ' ' +
-           std::to_string(sqlite3_column_int(st, 5)) + ';';
+    out += ' ' + std::to_string(sqlite3_column_int(st, 3)) + ' ' + std::to_string(sqlite3_column_int(st, 5)) + ';';
   }
   if (rc != SQLITE_DONE) *error = sqlite3_errmsg(db);
   sqlite3_finalize(st);
@@ -69,9 +68,7 @@ std::string Timestamp() {
 
 std::string ProgressStore::DefaultPath() { return UserFolder(UserFiles::Data) + "/progress.sqlite3"; }
 
-std::unique_ptr<ProgressStore> ProgressStore::InMemory() {
-  return std::unique_ptr<ProgressStore>(new ProgressStore());
-}
+std::unique_ptr<ProgressStore> ProgressStore::InMemory() { return std::unique_ptr<ProgressStore>(new ProgressStore()); }
 
 std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
   std::unique_ptr<ProgressStore> s(new ProgressStore());
@@ -319,8 +316,9 @@ void ProgressStore::Save(const std::string& key, bool value) {
   values_[key] = value;
   if (!db_) return;
   sqlite3_stmt* st = nullptr;
-  const char* sql = "INSERT INTO progress(key, value) VALUES(?1, ?2) "
-                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+  const char* sql =
+      "INSERT INTO progress(key, value) VALUES(?1, ?2) "
+      "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
   if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return WriteFailed("saving");
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(st, 2, value ? 1 : 0);

@@ -78,8 +78,7 @@ SceneObject* Scene::Find(std::string_view nameOrPath, int* matches) const {
   return FindUnder(root_, nameOrPath, matches);
 }
 
-SceneObject* Scene::FindUnder(const SceneObject* under, std::string_view nameOrPath,
-                              int* matches) const {
+SceneObject* Scene::FindUnder(const SceneObject* under, std::string_view nameOrPath, int* matches) const {
   auto parts = SplitPath(nameOrPath);
   SceneObject* found = nullptr;
   int n = 0;

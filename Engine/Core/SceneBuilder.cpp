@@ -70,9 +70,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 struct BehaviourDecls {
   std::map<std::string, std::string> fields, clips, pictures, lists;
   std::vector<std::pair<std::string, std::string>> presets;
-  bool Empty() const {
-    return fields.empty() && clips.empty() && pictures.empty() && lists.empty() && presets.empty();
-  }
+  bool Empty() const { return fields.empty() && clips.empty() && pictures.empty() && lists.empty() && presets.empty(); }
 };
 
 // A binding as written (tap=, drag=, ontap=), bound once every behaviour exists.
@@ -123,14 +121,14 @@ struct Value {
 // fields[F]), the control's bindings, or what `set` does with the value read (`name` is what
 // follows a family's prefix).
 struct AttributeKind {
-  std::string_view key;                                   // or a family's prefix, ending in '.'
+  std::string_view key;  // or a family's prefix, ending in '.'
   Expect expect;
-  std::string_view expected = {};                         // what a message says was expected
-  bool (*fits)(const std::vector<float>& n) = nullptr;    // numbers: the counts and ranges taken
+  std::string_view expected = {};                       // what a message says was expected
+  bool (*fits)(const std::vector<float>& n) = nullptr;  // numbers: the counts and ranges taken
   bool SceneObject::*flag = nullptr;
-  std::string SceneObject::*stores = nullptr;             // the value as written
+  std::string SceneObject::*stores = nullptr;  // the value as written
   std::map<std::string, std::string> BehaviourDecls::*family = nullptr;
-  bool binds = false;                                     // Class.Method;... for the control
+  bool binds = false;  // Class.Method;... for the control
   void (*set)(ObjectBuild& ob, const std::string& name, const Value& v) = nullptr;
 };
 
@@ -139,25 +137,28 @@ const AttributeKind kAttributes[] = {
      .expect = Expect::Numbers,
      .expected = "at=X,Y[,Z] expected",
      .fits = [](const std::vector<float>& n) { return n.size() >= 2 && n.size() <= 3; },
-     .set = [](ObjectBuild& ob, const std::string&, const Value& v) {
-       const auto& n = v.numbers;
-       ob.object.offset = {n[0], n[1], n.size() > 2 ? n[2] : 0.f};
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value& v) {
+           const auto& n = v.numbers;
+           ob.object.offset = {n[0], n[1], n.size() > 2 ? n[2] : 0.f};
+         }},
     {.key = "size",
      .expect = Expect::Numbers,
      .expected = "size=W,H expected",
      .fits = [](const std::vector<float>& n) { return n.size() == 2 && n[0] >= 0 && n[1] >= 0; },
-     .set = [](ObjectBuild& ob, const std::string&, const Value& v) {
-       ob.object.rect = {0, 0, v.numbers[0], v.numbers[1]};
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value& v) {
+           ob.object.rect = {0, 0, v.numbers[0], v.numbers[1]};
+         }},
     {.key = "rect",
      .expect = Expect::Numbers,
      .expected = "rect=X,Y,W,H expected",
      .fits = [](const std::vector<float>& n) { return n.size() == 4 && n[2] >= 0 && n[3] >= 0; },
-     .set = [](ObjectBuild& ob, const std::string&, const Value& v) {
-       const auto& n = v.numbers;
-       ob.object.rect = {n[0], n[1], n[2], n[3]};
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value& v) {
+           const auto& n = v.numbers;
+           ob.object.rect = {n[0], n[1], n[2], n[3]};
+         }},
     {.key = "hidden",
      .expect = Expect::Flag,
      .set = [](ObjectBuild& ob, const std::string&, const Value&) { ob.object.ownShown = false; }},
@@ -165,16 +166,18 @@ const AttributeKind kAttributes[] = {
     {.key = "color",
      .expect = Expect::Colour,
      .expected = "color=#RRGGBB or #RRGGBBAA expected",
-     .set = [](ObjectBuild& ob, const std::string&, const Value& v) {
-       ob.object.color = v.colour;
-       ob.object.hasColor = true;
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value& v) {
+           ob.object.color = v.colour;
+           ob.object.hasColor = true;
+         }},
     {.key = "text",
      .expect = Expect::Text,
-     .set = [](ObjectBuild& ob, const std::string&, const Value& v) {
-       ob.object.hasText = true;
-       ob.object.text = v.text;
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value& v) {
+           ob.object.hasText = true;
+           ob.object.text = v.text;
+         }},
     {.key = "font",
      .expect = Expect::Numbers,
      .expected = "font=SIZE expected",
@@ -194,22 +197,24 @@ const AttributeKind kAttributes[] = {
      .expect = Expect::Numbers,
      .expected = "slider=MIN,MAX,VALUE expected with MIN < MAX and VALUE between them",
      .fits = [](const std::vector<float>& n) { return n.size() == 3 && n[0] < n[1] && n[2] >= n[0] && n[2] <= n[1]; },
-     .set = [](ObjectBuild& ob, const std::string&, const Value& v) {
-       SceneObject& o = ob.object;
-       o.slider = true;
-       o.control = true;
-       o.sliderMin = v.numbers[0];
-       o.sliderMax = v.numbers[1];
-       o.sliderValue = v.numbers[2];
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value& v) {
+           SceneObject& o = ob.object;
+           o.slider = true;
+           o.control = true;
+           o.sliderMin = v.numbers[0];
+           o.sliderMax = v.numbers[1];
+           o.sliderValue = v.numbers[2];
+         }},
     {.key = "drag", .expect = Expect::Text, .binds = true},
     {.key = "ontap", .expect = Expect::Text, .binds = true},
     {.key = "block",
      .expect = Expect::Flag,
-     .set = [](ObjectBuild& ob, const std::string&, const Value&) {
-       ob.object.control = true;
-       ob.object.cover = true;
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value&) {
+           ob.object.control = true;
+           ob.object.cover = true;
+         }},
     {.key = "back", .expect = Expect::Flag, .flag = &SceneObject::back},
     {.key = "backexits", .expect = Expect::Flag, .flag = &SceneObject::backExits},
     {.key = "mask", .expect = Expect::Flag, .flag = &SceneObject::mask},
@@ -225,25 +230,28 @@ const AttributeKind kAttributes[] = {
      .expect = Expect::Numbers,
      .expected = "inset=N or inset=X,Y expected (the inner frame's distance from the sides)",
      .fits = [](const std::vector<float>& n) { return !n.empty() && n.size() <= 2 && n[0] >= 0 && n.back() >= 0; },
-     .set = [](ObjectBuild& ob, const std::string&, const Value& v) {
-       ob.object.framed = true;
-       ob.object.insetX = v.numbers[0];
-       ob.object.insetY = v.numbers.back();
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value& v) {
+           ob.object.framed = true;
+           ob.object.insetX = v.numbers[0];
+           ob.object.insetY = v.numbers.back();
+         }},
     {.key = "behaviour",
      .expect = Expect::Text,
-     .set = [](ObjectBuild& ob, const std::string&, const Value& v) {
-       for (const std::string& c : Split(v.text, ',')) ob.classes.push_back(c);
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string&, const Value& v) {
+           for (const std::string& c : Split(v.text, ',')) ob.classes.push_back(c);
+         }},
     {.key = "field.", .expect = Expect::Text, .family = &BehaviourDecls::fields},
     {.key = "clip.", .expect = Expect::Text, .family = &BehaviourDecls::clips},
     {.key = "pic.", .expect = Expect::Picture, .family = &BehaviourDecls::pictures},
     {.key = "list.", .expect = Expect::Text, .family = &BehaviourDecls::lists},
     {.key = "set.",
      .expect = Expect::Text,
-     .set = [](ObjectBuild& ob, const std::string& name, const Value& v) {
-       ob.decls.presets.push_back({name, v.text});
-     }},
+     .set =
+         [](ObjectBuild& ob, const std::string& name, const Value& v) {
+           ob.decls.presets.push_back({name, v.text});
+         }},
 };
 
 // The kind of attribute `key`, and in `name` what follows a family's prefix; null when unknown.
@@ -492,8 +500,8 @@ void SceneBuilder::ResolveClips(PendingBehaviour& p) {
     auto ex = p.decls.clips.find(f);
     std::string clip = ex != p.decls.clips.end() ? ex->second : f;
     if (!scene_->Clips().count(clip))
-      Err(*p.decl, "behaviour " + b.class_->name + ": clip " + f + ": expected a declared sound named " + clip +
-                       ", found none");
+      Err(*p.decl,
+          "behaviour " + b.class_->name + ": clip " + f + ": expected a declared sound named " + clip + ", found none");
     b.clips_[f] = clip;
   }
 }
@@ -595,11 +603,12 @@ void SceneBuilder::BindTap(const PendingBinding& t) {
     method = method.substr(0, at);
   }
   SceneObject* holder = nullptr;
-  if (!on.empty() && !(holder = scene_->Find(on))) return Err(*t.decl, "tap=" + text + ": expected one object at '" + on + "'");
+  if (!on.empty() && !(holder = scene_->Find(on)))
+    return Err(*t.decl, "tap=" + text + ": expected one object at '" + on + "'");
   std::vector<Behaviour*> inst = Instances(cls, holder);
   if (inst.size() != 1)
-    return Err(*t.decl, "tap=" + text + ": expected one " + cls + " behaviour " + (holder ? "on " + on : "in the scene") +
-                            ", found " + std::to_string(inst.size()));
+    return Err(*t.decl, "tap=" + text + ": expected one " + cls + " behaviour " +
+                            (holder ? "on " + on : "in the scene") + ", found " + std::to_string(inst.size()));
   const SceneObject& o = *t.control;
   bool valueMethod = inst[0]->class_->valueMethods.count(method) != 0;
   if (o.slider != valueMethod || (!o.slider && !inst[0]->class_->HasMethod(method)))

@@ -258,8 +258,8 @@ class Reader {
       const std::shared_ptr<const Template> held = it->second;
       const Template& t = *held;
       if (args.size() != t.params.size()) {
-        Error(rl.pos, "template " + name + " takes " + std::to_string(t.params.size()) +
-                          " arguments, " + std::to_string(args.size()) + " given");
+        Error(rl.pos, "template " + name + " takes " + std::to_string(t.params.size()) + " arguments, " +
+                          std::to_string(args.size()) + " given");
         return;
       }
       if (std::find(expanding_.begin(), expanding_.end(), name) != expanding_.end()) {
@@ -376,8 +376,7 @@ class Reader {
       doc_->objects.push_back(decl);
       stack.push_back({rl.indent, static_cast<int>(doc_->objects.size()) - 1});
     }
-    if (doc_->objects.empty() && report_->errors.empty())
-      Error({doc_->file, 0}, "the scene has no objects");
+    if (doc_->objects.empty() && report_->errors.empty()) Error({doc_->file, 0}, "the scene has no objects");
   }
 
   void AddAttrs(ObjectDecl* decl, const std::vector<std::string>& toks, size_t from, const SourcePos& pos) {

@@ -31,7 +31,7 @@ struct PointerEvent {
 struct Binding {
   Behaviour* target = nullptr;
   std::string method;
-  std::string spelling;  // as written in the scene, for messages and the script's `press`
+  std::string spelling;          // as written in the scene, for messages and the script's `press`
   std::function<void()> action;  // set instead of a method on controls made in code (the ad screens)
 };
 
@@ -53,7 +53,7 @@ struct SceneObject {
   Vec3 offset;           // local position relative to the parent's origin
   Rect rect;             // layout rectangle relative to this object's own origin
 
-  std::string picture;  // picture file, relative to the scene folder; empty for none
+  std::string picture;               // picture file, relative to the scene folder; empty for none
   std::vector<std::string> mayShow;  // other pictures its behaviours may give it (ClassInfo::listPictures)
   bool hasColor = false;
   Color color;
@@ -64,16 +64,16 @@ struct SceneObject {
   Color textColor{43, 33, 24, 255};
   TextAlign align = TextAlign::Centre;
 
-  bool control = false;  // tappable (bindings may be empty: a cover that swallows taps)
-  bool cover = false;    // a full-screen cover such as the input blocker
-  bool back = false;     // the Esc key / phone back button taps this control when shown
-  bool backExits = false; // while shown with no back control on screen, the back button leaves the app
-  bool mask = false;     // clips what is drawn and tapped under it to its rectangle
-  bool strip = false;    // its children are pages, one of which stands in its parent's mask
-  bool opaque = false;   // its picture covers its whole rectangle: nothing under it shows
-  bool covering = false; // its controls are meant to lie over others (a live lock over its twin)
-  bool notice = false;   // the strip that shows a control's `say` line (Notice.h)
-  std::string say;       // shown in the notice strip when a tap on this control changed nothing
+  bool control = false;    // tappable (bindings may be empty: a cover that swallows taps)
+  bool cover = false;      // a full-screen cover such as the input blocker
+  bool back = false;       // the Esc key / phone back button taps this control when shown
+  bool backExits = false;  // while shown with no back control on screen, the back button leaves the app
+  bool mask = false;       // clips what is drawn and tapped under it to its rectangle
+  bool strip = false;      // its children are pages, one of which stands in its parent's mask
+  bool opaque = false;     // its picture covers its whole rectangle: nothing under it shows
+  bool covering = false;   // its controls are meant to lie over others (a live lock over its twin)
+  bool notice = false;     // the strip that shows a control's `say` line (Notice.h)
+  std::string say;         // shown in the notice strip when a tap on this control changed nothing
   // A panel: its picture has an inner frame insetX from its left and right edges and insetY
   // from its bottom and top; what lies on the panel belongs inside it.
   bool framed = false;

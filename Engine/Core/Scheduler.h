@@ -27,9 +27,7 @@ class Scheduler {
 
  private:
   struct Later {
-    bool operator()(const Step& a, const Step& b) const {
-      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
+    bool operator()(const Step& a, const Step& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
   };
   std::priority_queue<Step, std::vector<Step>, Later> queue_;
   std::uint64_t nextSeq_ = 0;

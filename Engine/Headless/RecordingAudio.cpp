@@ -7,8 +7,10 @@ namespace eng {
 
 std::string DescribeAudioCommand(const AudioCommand& c) {
   switch (c.kind) {
-    case AudioCommand::Kind::Play: return "play " + c.clip;
-    case AudioCommand::Kind::Music: return c.clip.empty() ? "music" : "music " + c.clip;
+    case AudioCommand::Kind::Play:
+      return "play " + c.clip;
+    case AudioCommand::Kind::Music:
+      return c.clip.empty() ? "music" : "music " + c.clip;
     case AudioCommand::Kind::Level: {
       char level[32];
       std::snprintf(level, sizeof level, "%g", static_cast<double>(c.decibels));

@@ -22,7 +22,8 @@ bool ToNumber(const std::string& s, double* v) { return Lexer::Number(s, v); }
 // A whole number that fits an int.
 bool ToInt(const std::string& s, int* v) {
   double d;
-  if (!ToNumber(s, &d) || d != std::floor(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+  if (!ToNumber(s, &d) || d != std::floor(d) || d < std::numeric_limits<int>::min() ||
+      d > std::numeric_limits<int>::max())
     return false;
   *v = static_cast<int>(d);
   return true;
@@ -96,7 +97,8 @@ SceneObject* ScriptRunner::Resolve(const std::string& name, std::string* error) 
   }
   int n = 0;
   SceneObject* o = scene.Find(name, &n);
-  if (!o) *error = n == 0 ? "no object " + name : std::to_string(n) + " objects match " + name + "; give a path Parent/Child";
+  if (!o)
+    *error = n == 0 ? "no object " + name : std::to_string(n) + " objects match " + name + "; give a path Parent/Child";
   return o;
 }
 
@@ -118,8 +120,8 @@ bool ScriptRunner::TapObject(SceneObject* target, const std::string& what, std::
     return false;
   }
   if (hit != target)
-    trace_ << "  tap on " << target->Path() << " reached " << Describe(hit)
-           << (hit ? " " + BindingsOf(hit) : "") << ", which is on top\n";
+    trace_ << "  tap on " << target->Path() << " reached " << Describe(hit) << (hit ? " " + BindingsOf(hit) : "")
+           << ", which is on top\n";
   else
     trace_ << "  tap " << target->Path() << " -> " << BindingsOf(target) << "\n";
   BeforeInput();

@@ -42,7 +42,8 @@ std::vector<std::uint32_t> Runs(const SDL_Surface* s) {
   std::vector<std::uint32_t> out;
   std::uint32_t count = 0, colour = 0;
   for (int y = 0; y < s->h; ++y) {
-    auto row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+    auto row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(s->pixels) +
+                                                      static_cast<size_t>(y) * s->pitch);
     for (int x = 0; x < s->w; ++x) {
       if (count > 0 && row[x] == colour) {
         ++count;
@@ -183,8 +184,8 @@ SDL_Surface* RasterStore::Read(const std::string& file, const Wanted& w, std::ui
   Header h{};
   SDL_Surface* s = nullptr;
   // Anything unexpected (a cut-off file, another size, a stranger's file) is rasterised again.
-  if (std::fread(&h, sizeof h, 1, f) == 1 && std::memcmp(h.magic, kMagic, 4) == 0 &&
-      static_cast<int>(h.w) == w.w && static_cast<int>(h.h) == w.h && h.key == key) {
+  if (std::fread(&h, sizeof h, 1, f) == 1 && std::memcmp(h.magic, kMagic, 4) == 0 && static_cast<int>(h.w) == w.w &&
+      static_cast<int>(h.h) == w.h && h.key == key) {
     s = SDL_CreateRGBSurfaceWithFormat(0, w.w, w.h, 32, SDL_PIXELFORMAT_RGBA32);
     bool ok = s != nullptr;
     const size_t pixels = static_cast<size_t>(w.w) * w.h;
@@ -233,7 +234,8 @@ void RasterStore::Write(const std::string& file, const Wanted& w, std::uint64_t 
   } else {
     const size_t row = static_cast<size_t>(w.w) * 4;
     for (int y = 0; ok && y < w.h; ++y)
-      ok = std::fwrite(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, row, 1, f) == 1;
+      ok =
+          std::fwrite(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, row, 1, f) == 1;
   }
   if (f) ok = std::fclose(f) == 0 && ok;
   std::error_code ec;

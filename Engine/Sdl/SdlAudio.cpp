@@ -48,7 +48,8 @@ void SdlAudio::Play(const std::string& clip) {
     auto file = files_.find(clip);
     if (file == files_.end()) return;
     it->second = Mix_LoadWAV(file->second.c_str());
-    if (!it->second) Logger().Write("sound " + clip + ": " + file->second + " cannot be played (" + Mix_GetError() + ")");
+    if (!it->second)
+      Logger().Write("sound " + clip + ": " + file->second + " cannot be played (" + Mix_GetError() + ")");
   }
   if (it->second) Mix_PlayChannel(-1, it->second, 0);
 }

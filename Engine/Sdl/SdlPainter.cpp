@@ -193,7 +193,9 @@ SDL_Rect VisiblePart(const SDL_Surface* s) {
   const SDL_Rect whole{0, 0, s->w, s->h};
   if (s->format->format != SDL_PIXELFORMAT_RGBA32) return whole;
   const auto* pixels = static_cast<const unsigned char*>(s->pixels);
-  auto visible = [&](int x, int y) { return pixels[static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * 4 + 3] != 0; };
+  auto visible = [&](int x, int y) {
+    return pixels[static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * 4 + 3] != 0;
+  };
   auto rowVisible = [&](int y) {
     for (int x = 0; x < s->w; ++x)
       if (visible(x, y)) return true;
@@ -234,7 +236,8 @@ SDL_Texture* SdlPainter::Upload(const std::string& key, SDL_Surface* s) {
   if (part.w == s->w && part.h == s->h) {
     t = SDL_CreateTextureFromSurface(renderer_, s);
   } else if (SDL_Surface* inner = SDL_CreateRGBSurfaceWithFormatFrom(
-                 static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(part.y) * s->pitch + static_cast<size_t>(part.x) * 4,
+                 static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(part.y) * s->pitch +
+                     static_cast<size_t>(part.x) * 4,
                  part.w, part.h, 32, s->pitch, SDL_PIXELFORMAT_RGBA32)) {
     t = SDL_CreateTextureFromSurface(renderer_, inner);
     SDL_FreeSurface(inner);
@@ -335,7 +338,8 @@ SDL_Texture* SdlPainter::Text(const std::vector<std::string>& lines, float fontS
     TTF_SizeUTF8(font, l.c_str(), &w, nullptr);
     width = std::max(width, w);
   }
-  SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, width, lineH * static_cast<int>(lines.size()), 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* all =
+      SDL_CreateRGBSurfaceWithFormat(0, width, lineH * static_cast<int>(lines.size()), 32, SDL_PIXELFORMAT_RGBA32);
   SDL_SetSurfaceBlendMode(all, SDL_BLENDMODE_NONE);
   SDL_Color c{color.r, color.g, color.b, 255};
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -371,8 +375,8 @@ SDL_Texture* SdlPainter::Canvas(const PixelTexture& canvas) {
   CanvasTexture& c = canvases_[canvas.id];
   if (!c.texture || c.width != canvas.width || c.height != canvas.height) {
     if (c.texture) SDL_DestroyTexture(c.texture);
-    c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, canvas.width,
-                                  canvas.height);
+    c.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, canvas.width, canvas.height);
     c.width = canvas.width;
     c.height = canvas.height;
     c.version = ~0ul;
@@ -382,7 +386,8 @@ SDL_Texture* SdlPainter::Canvas(const PixelTexture& canvas) {
     std::vector<unsigned char> flipped(canvas.rgba.size());
     size_t row = static_cast<size_t>(canvas.width) * 4;
     for (int y = 0; y < canvas.height; ++y)
-      std::copy_n(&canvas.rgba[static_cast<size_t>(y) * row], row, &flipped[static_cast<size_t>(canvas.height - 1 - y) * row]);
+      std::copy_n(&canvas.rgba[static_cast<size_t>(y) * row], row,
+                  &flipped[static_cast<size_t>(canvas.height - 1 - y) * row]);
     SDL_UpdateTexture(c.texture, nullptr, flipped.data(), static_cast<int>(row));
     c.version = canvas.version;
   }
@@ -428,7 +433,8 @@ void SdlPainter::Draw(const Scene& scene) {
       case Kind::Glyph: {
         if (item.color.a > 0) Fill(dst, item.color);
         int tw = 0, th = 0;
-        if (SDL_Texture* t = Text(item.lines, item.fontSize, item.lineHeight, item.textColor, TextAlign::Centre, &tw, &th)) {
+        if (SDL_Texture* t =
+                Text(item.lines, item.fontSize, item.lineHeight, item.textColor, TextAlign::Centre, &tw, &th)) {
           SDL_Rect td{dst.x + (dst.w - tw) / 2, dst.y + (dst.h - th) / 2, tw, th};
           SDL_RenderCopy(renderer_, t, nullptr, &td);
         }

@@ -54,7 +54,8 @@ class SdlPainter {
   void SetOutputScale(float pixelsPerWindowPoint) { pointScale_ = pixelsPerWindowPoint; }
   // The scene's vector pictures as rasterised at `scale` pixels per logical unit, nearest to what
   // `shown` draws first (PicturesAhead), each file and pixel size once.
-  static std::vector<RasterStore::Wanted> RasterList(const Scene& scene, const std::vector<DrawItem>& shown, float scale);
+  static std::vector<RasterStore::Wanted> RasterList(const Scene& scene, const std::vector<DrawItem>& shown,
+                                                     float scale);
 
  private:
   struct Cached {
@@ -111,9 +112,9 @@ class SdlPainter {
     std::string key, file;
     int w = 0, h = 0;
   };
-  std::vector<NearPicture> near_;  // what KeepNear found, nearest first
-  size_t nearDone_ = 0;            // near_ before this is made or cannot be
-  std::set<std::string> kept_;     // their keys: trimmed last
+  std::vector<NearPicture> near_;                 // what KeepNear found, nearest first
+  size_t nearDone_ = 0;                           // near_ before this is made or cannot be
+  std::set<std::string> kept_;                    // their keys: trimmed last
   const std::vector<DrawItem>* drawn_ = nullptr;  // the last frame's draw list
   unsigned long drawnVersion_ = ~0ul, nearVersion_ = ~0ul;
   float nearScale_ = 0;

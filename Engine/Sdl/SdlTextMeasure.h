@@ -60,7 +60,7 @@ class SdlTextMeasure : public TextMeasure {
 
  private:
   SdlFont font_;
-  TTF_Font* face_ = nullptr;  // font_ at kReferencePx, never resized
+  TTF_Font* face_ = nullptr;                            // font_ at kReferencePx, never resized
   mutable std::unordered_map<char32_t, int> advances_;  // at kReferencePx
 };
 

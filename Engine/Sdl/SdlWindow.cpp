@@ -39,17 +39,19 @@ SdlWindow::SdlWindow(Runtime& runtime, FontFile font, WindowOptions options)
 
 SdlWindow::~SdlWindow() {
   if (opt_.reportFrames)
-    std::printf("frames: %lu turns with work, the longest after the first took %.2f ms from waking to "
-                "presenting (the first %.2f ms), %lu over 16 ms\n",
-                framesRun_, longestFrameMs_, firstTurnMs_, framesOver16_);
+    std::printf(
+        "frames: %lu turns with work, the longest after the first took %.2f ms from waking to "
+        "presenting (the first %.2f ms), %lu over 16 ms\n",
+        framesRun_, longestFrameMs_, firstTurnMs_, framesOver16_);
   if (opt_.reportFrames && painter_)
     std::printf("textures: at most %.1f MB kept, within a budget of at most %.1f MB\n",
                 static_cast<double>(painter_->PeakCachedBytes()) / (1 << 20),
                 static_cast<double>(painter_->PeakBudgetBytes()) / (1 << 20));
   if (opt_.reportTurns)
-    std::printf("turns: %lu inputs shown, the longest took %.2f ms from the input to presenting its frame, "
-                "%lu over 16 ms\n",
-                turns_, longestTurnMs_, turnsOver16_);
+    std::printf(
+        "turns: %lu inputs shown, the longest took %.2f ms from the input to presenting its frame, "
+        "%lu over 16 ms\n",
+        turns_, longestTurnMs_, turnsOver16_);
   painter_.reset();
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
@@ -192,14 +194,16 @@ void SdlWindow::Present() {
   if (first_) {
     first_ = false;
     if (opt_.reportFirstFrame) {
-      std::printf("first frame presented after %llu ms\n", static_cast<unsigned long long>(SDL_GetTicks64() - startTicks_));
+      std::printf("first frame presented after %llu ms\n",
+                  static_cast<unsigned long long>(SDL_GetTicks64() - startTicks_));
       std::fflush(stdout);
     }
   }
 }
 
 double SdlWindow::RealNow() const {
-  return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void SdlWindow::BeforeInput() {
@@ -297,9 +301,11 @@ bool SdlWindow::Pump(double seconds) {
       if (framesRun_ > 1 && ms > 16) {
         ++framesOver16_;
         if (opt_.reportFrames)
-          std::printf("slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it, %lu read back, %.1f screens drawn\n",
-                      ms, rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
-                      painter_->Rasters().Reads() - readsBefore, painter_->ScreensDrawn());
+          std::printf(
+              "slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it, %lu read back, %.1f screens "
+              "drawn\n",
+              ms, rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
+              painter_->Rasters().Reads() - readsBefore, painter_->ScreensDrawn());
       }
     }
     if (scriptedInput_ || input) {

@@ -61,13 +61,20 @@ void LineBox(std::string& out, const eng::DrawItem& d) {
 const char* KindName(eng::DrawItem::Kind k) {
   using K = eng::DrawItem::Kind;
   switch (k) {
-    case K::Fill: return "fill";
-    case K::Picture: return "pic";
-    case K::Glyph: return "glyph";
-    case K::Text: return "text";
-    case K::Canvas: return "canvas";
-    case K::PushClip: return "push";
-    case K::PopClip: return "pop";
+    case K::Fill:
+      return "fill";
+    case K::Picture:
+      return "pic";
+    case K::Glyph:
+      return "glyph";
+    case K::Text:
+      return "text";
+    case K::Canvas:
+      return "canvas";
+    case K::PushClip:
+      return "push";
+    case K::PopClip:
+      return "pop";
   }
   return "?";
 }
@@ -92,7 +99,9 @@ std::string DrawListJson(const std::vector<eng::DrawItem>& items) {
     out += ",\"h\":";
     Number(out, d.rect.h);
     switch (d.kind) {
-      case K::Fill: Colour(out, "c", d.color); break;
+      case K::Fill:
+        Colour(out, "c", d.color);
+        break;
       case K::Picture:
         Colour(out, "c", d.color);
         out += ",\"src\":";
@@ -114,14 +123,17 @@ std::string DrawListJson(const std::vector<eng::DrawItem>& items) {
         Number(out, d.fontSize);
         LineBox(out, d);
         out += ",\"align\":";
-        out += d.align == eng::TextAlign::Left ? "\"left\"" : d.align == eng::TextAlign::Right ? "\"right\"" : "\"centre\"";
+        out += d.align == eng::TextAlign::Left    ? "\"left\""
+               : d.align == eng::TextAlign::Right ? "\"right\""
+                                                  : "\"centre\"";
         break;
       case K::Canvas:
         out += ",\"id\":" + std::to_string(d.canvas ? d.canvas->id : 0);
         out += ",\"v\":" + std::to_string(d.canvas ? d.canvas->version : 0);
         break;
       case K::PushClip:
-      case K::PopClip: break;
+      case K::PopClip:
+        break;
     }
     out += '}';
   }

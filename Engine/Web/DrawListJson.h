@@ -11,7 +11,8 @@ namespace web {
 // order, rectangles in logical units with y growing downwards (a canvas's screen order):
 //   {"k":"fill","x":..,"y":..,"w":..,"h":..,"c":[r,g,b,a]}
 //   {"k":"pic", ...rect, "c":tint, "src":"pictures/...svg", "opaque":true|false}
-//   {"k":"glyph", ...rect, "c":fill under it (alpha 0: none), "tc":[r,g,b,a], "lines":[..], "size":.., "lh":.., "asc":..}
+//   {"k":"glyph", ...rect, "c":fill under it (alpha 0: none), "tc":[r,g,b,a], "lines":[..], "size":.., "lh":..,
+//   "asc":..}
 //   {"k":"text", ...rect, "c":colour, "lines":[..], "size":.., "lh":.., "asc":.., "align":"left|centre|right"}
 //   (lh: one line's step to the next, asc: the baseline below the top of a line's box)
 //   {"k":"canvas", ...rect, "id":N, "v":N}   (street_canvas_pixels(N) when v changed)

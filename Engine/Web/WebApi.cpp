@@ -49,8 +49,9 @@ class PageAudio : public eng::RecordingAudio {
     // An MP3 starts with its ID3 tag or with a frame's sync bits.
     std::ifstream in(file, std::ios::binary);
     unsigned char head[3] = {};
-    const bool mp3 = in.read(reinterpret_cast<char*>(head), sizeof head) &&
-                     ((head[0] == 'I' && head[1] == 'D' && head[2] == '3') || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0));
+    const bool mp3 =
+        in.read(reinterpret_cast<char*>(head), sizeof head) &&
+        ((head[0] == 'I' && head[1] == 'D' && head[2] == '3') || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0));
     if (!mp3) {
       *error = "file " + file + " is not an MP3 sound";
       return false;
@@ -76,12 +77,17 @@ std::string SoundsJson(const std::vector<eng::AudioCommand>& commands) {
   for (const eng::AudioCommand& c : commands) {
     if (out.size() > 1) out += ',';
     switch (c.kind) {
-      case eng::AudioCommand::Kind::Play: out += "{\"k\":\"play\",\"clip\":" + JsonString(c.clip) + "}"; break;
-      case eng::AudioCommand::Kind::Music: out += "{\"k\":\"music\",\"clip\":" + JsonString(c.clip) + "}"; break;
+      case eng::AudioCommand::Kind::Play:
+        out += "{\"k\":\"play\",\"clip\":" + JsonString(c.clip) + "}";
+        break;
+      case eng::AudioCommand::Kind::Music:
+        out += "{\"k\":\"music\",\"clip\":" + JsonString(c.clip) + "}";
+        break;
       case eng::AudioCommand::Kind::Level: {
         char level[32];
         std::snprintf(level, sizeof level, "%g", static_cast<double>(c.decibels));
-        out += std::string("{\"k\":\"level\",\"group\":\"") + (c.music ? "music" : "effects") + "\",\"db\":" + level + "}";
+        out +=
+            std::string("{\"k\":\"level\",\"group\":\"") + (c.music ? "music" : "effects") + "\",\"db\":" + level + "}";
         break;
       }
     }
@@ -104,7 +110,7 @@ struct Game {
   eng::AdvanceTable measure;
   eng::DrawListBuilder drawList{measure};
   const std::vector<eng::DrawItem>* lastList = nullptr;  // what street_draw_list built last
-  std::vector<unsigned char> canvasRows;  // the pixels street_canvas_pixels hands out
+  std::vector<unsigned char> canvasRows;                 // the pixels street_canvas_pixels hands out
   // What the page painted last: the scene's version and how many scenes had loaded.
   unsigned long paintedVersion = ~0ul, paintedLoads = ~0ul;
 };
@@ -188,10 +194,17 @@ void street_pointer(int kind, float x, float y, double now) {
   if (!game) return;
   game->pacer->BeforeInput(now);
   switch (kind) {
-    case 0: game->rt.PointerDown(x, y); break;
-    case 1: game->rt.PointerMove(x, y); break;
-    case 2: game->rt.PointerUp(x, y); break;
-    default: break;
+    case 0:
+      game->rt.PointerDown(x, y);
+      break;
+    case 1:
+      game->rt.PointerMove(x, y);
+      break;
+    case 2:
+      game->rt.PointerUp(x, y);
+      break;
+    default:
+      break;
   }
 }
 
@@ -231,7 +244,8 @@ const unsigned char* street_canvas_pixels(unsigned long id, int* width, int* hei
     const size_t row = static_cast<size_t>(t->width) * 4;
     game->canvasRows.resize(t->rgba.size());
     for (int y = 0; y < t->height; ++y)
-      std::copy_n(&t->rgba[static_cast<size_t>(y) * row], row, &game->canvasRows[static_cast<size_t>(t->height - 1 - y) * row]);
+      std::copy_n(&t->rgba[static_cast<size_t>(y) * row], row,
+                  &game->canvasRows[static_cast<size_t>(t->height - 1 - y) * row]);
     *width = t->width;
     *height = t->height;
     return game->canvasRows.data();
