@@ -118,12 +118,12 @@ eng::ClassInfo Item::Describe() {
       if (op.kind == StepOp::Later) steps.insert(op.name);
     rows.emplace_back(name, at);
   }
-  for (auto& [name, at] : rows) {
-    auto run = [book, at](Item& it) { it.Run(book->Line(at)); };
-    if (steps.count(name))
-      b.Step(name, run);
+  for (const auto& row : rows) {
+    auto run = [book, at = row.second](Item& it) { it.Run(book->Line(at)); };
+    if (steps.count(row.first))
+      b.Step(row.first, run);
     else
-      b.Method(name, run);
+      b.Method(row.first, run);
   }
   for (const Restorer& r : Restorers()) {
     const size_t at = book->Add(r.name, r.writes);
