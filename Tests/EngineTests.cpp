@@ -417,6 +417,8 @@ TEST_F(ProbeScene, AttributeValuesAreReadAsTheirKindExpects) {
 
   const std::pair<const char*, const char*> refused[] = {
       {"at=1,2,3,4", "at=X,Y[,Z] expected, found '1,2,3,4'"},
+      {"at=inf,0", "at=X,Y[,Z] expected, found 'inf,0'"},
+      {"size=1e39,1", "size=W,H expected, found '1e39,1'"},
       {"size=1,-1", "size=W,H expected, found '1,-1'"},
       {"rect=0,0,1", "rect=X,Y,W,H expected, found '0,0,1'"},
       {"font=0", "font=SIZE expected, found '0'"},

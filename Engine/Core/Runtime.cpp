@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <type_traits>
 
 #include "Log.h"
 #include "SceneBuilder.h"
@@ -158,50 +157,5 @@ void Runtime::Pause(bool paused) {
       if (scene_->IsShown(b->object_)) b->OnPause(false);
   }
 }
-
-std::vector<Behaviour*> Runtime::InstancesOf(std::string_view className) const {
-  std::vector<Behaviour*> out;
-  for (const auto& b : behaviours_)
-    if (b->class_->name == className) out.push_back(b.get());
-  return out;
-}
-
-template <class Field>
-Field* Runtime::FindField(std::string_view name, std::string* error, bool ints) {
-  std::string cls, field(name);
-  if (size_t dot = name.find('.'); dot != std::string_view::npos) {
-    cls = std::string(name.substr(0, dot));
-    field = std::string(name.substr(dot + 1));
-  }
-  Field* found = nullptr;
-  int n = 0;
-  for (auto& b : behaviours_) {
-    if (!cls.empty() && b->class_->name != cls) continue;
-    if constexpr (std::is_same_v<Field, int>) {
-      auto it = b->class_->intFields.find(field);
-      if (it != b->class_->intFields.end()) {
-        found = &it->second(*b);
-        ++n;
-      }
-    } else {
-      auto it = b->class_->boolFields.find(field);
-      if (it != b->class_->boolFields.end()) {
-        found = &it->second(*b);
-        ++n;
-      }
-    }
-  }
-  (void)ints;
-  if (n != 1) {
-    if (error)
-      *error = n == 0 ? "no " + std::string(ints ? "int" : "bool") + " field " + std::string(name)
-                      : "field " + std::string(name) + " is ambiguous; name it Class.Field";
-    return nullptr;
-  }
-  return found;
-}
-
-bool* Runtime::BoolField(std::string_view name, std::string* error) { return FindField<bool>(name, error, false); }
-int* Runtime::IntField(std::string_view name, std::string* error) { return FindField<int>(name, error, true); }
 
 }  // namespace eng

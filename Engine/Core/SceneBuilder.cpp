@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -23,10 +24,10 @@ bool ParseNumbers(const std::string& s, std::vector<float>* out) {
   while (true) {
     size_t comma = s.find(',', start);
     std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    char* end = nullptr;
-    float v = std::strtof(part.c_str(), &end);
-    if (part.empty() || *end != '\0') return false;
-    out->push_back(v);
+    // A finite number that a float holds: "inf" or 1e39 would place an object nowhere.
+    double v;
+    if (!Lexer::Number(part, &v) || !std::isfinite(static_cast<float>(v))) return false;
+    out->push_back(static_cast<float>(v));
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Lexer.h"
 #include "UserFolders.h"
 
 namespace eng {
@@ -45,9 +46,8 @@ std::string Settings::Get(const std::string& key, const std::string& fallback) c
 double Settings::GetNumber(const std::string& key, double fallback) const {
   auto it = values_.find(key);
   if (it == values_.end()) return fallback;
-  char* end = nullptr;
-  double v = std::strtod(it->second.c_str(), &end);
-  return end && *end == '\0' ? v : fallback;
+  double v;
+  return Lexer::Number(it->second, &v) ? v : fallback;
 }
 
 }  // namespace eng
