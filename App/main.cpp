@@ -118,7 +118,7 @@ bool Parse(int argc, char** argv, Options* o) {
       if (!value(&o->scene)) return false;
     } else if (a == "--set") {
       std::string kv;
-      if (!value(&kv) || kv.find('=') == std::string::npos) return false;
+      if (!value(&kv) || !eng::Settings().SetPair(kv)) return false;
       o->sets.push_back(kv);
     } else if (a == "--quit-after") {
       if (!value(&num)) return false;
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     for (const std::string& e : settingsReport.errors) std::fprintf(stderr, "settings: %s\n", e.c_str());
     return 2;
   }
-  for (const std::string& kv : opt.sets) settings.Set(kv.substr(0, kv.find('=')), kv.substr(kv.find('=') + 1));
+  for (const std::string& kv : opt.sets) settings.SetPair(kv);
   std::string scenePath =
       !opt.scene.empty() ? opt.scene : settings.Get("scene", std::string(STREET_SCENE_DIR) + "/Street.scene");
 

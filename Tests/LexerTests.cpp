@@ -76,6 +76,11 @@ TEST(Settings, ReadsKeyValueLinesAndTellsEveryBadLineWithItsFileAndLine) {
   EXPECT_EQ(settings.Get("store"), "/tmp/a b.db");
   EXPECT_EQ(settings.Get("ads.banner.unit", "unset"), "") << "'#' after a blank starts a comment";
   EXPECT_TRUE(settings.LoadFile(dir.File("missing.ini"), &report)) << "no file is no error";
+
+  // One pair, as --set and the page's settings give them: the first '=' divides.
+  EXPECT_TRUE(settings.SetPair("ads.rewarded.fill=false=no"));
+  EXPECT_EQ(settings.Get("ads.rewarded.fill"), "false=no");
+  for (const char* bad : {"volume", " =3", ""}) EXPECT_FALSE(settings.SetPair(bad)) << bad;
 }
 
 }  // namespace

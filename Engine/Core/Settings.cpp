@@ -10,11 +10,20 @@
 namespace eng {
 
 namespace {
-std::string Trim(const std::string& s) {
+std::string Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
-  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+  return b == std::string_view::npos ? "" : std::string(s.substr(b, e - b + 1));
 }
 }  // namespace
+
+bool Settings::SetPair(std::string_view text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return false;
+  std::string key = Trim(text.substr(0, eq));
+  if (key.empty()) return false;
+  values_[std::move(key)] = Trim(text.substr(eq + 1));
+  return true;
+}
 
 std::string Settings::DefaultPath() { return UserFolder(UserFiles::Config) + "/settings.ini"; }
 
@@ -25,15 +34,10 @@ bool Settings::LoadFile(const std::string& path, LoadReport* report) {
   text << in.rdbuf();
   bool ok = true;
   for (const SourceLine& line : Lexer::Lines(text.str(), path)) {
-    std::string t = Trim(Lexer::StripComment(line.text));
-    if (t.empty()) continue;
-    size_t eq = t.find('=');
-    if (eq == std::string::npos || Trim(t.substr(0, eq)).empty()) {
-      report->Error(line.pos, "expected 'key = value'");
-      ok = false;
-      continue;
-    }
-    values_[Trim(t.substr(0, eq))] = Trim(t.substr(eq + 1));
+    const std::string t = Trim(Lexer::StripComment(line.text));
+    if (t.empty() || SetPair(t)) continue;
+    report->Error(line.pos, "expected 'key = value'");
+    ok = false;
   }
   return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "Lexer.h"
 
@@ -17,6 +18,9 @@ class Settings {
   // each such line told in the report with its file and line.
   bool LoadFile(const std::string& path, LoadReport* report);
   void Set(const std::string& key, const std::string& value) { values_[key] = value; }
+  // A "key = value" pair (blanks around either are taken off); false, and nothing set, when
+  // there is no '=' or no key before it.
+  bool SetPair(std::string_view text);
   std::string Get(const std::string& key, const std::string& fallback = "") const;
   double GetNumber(const std::string& key, double fallback) const;
   bool Has(const std::string& key) const { return values_.count(key) != 0; }

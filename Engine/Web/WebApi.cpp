@@ -132,13 +132,9 @@ bool ParseSettings(const char* text, eng::Settings* s, std::string* error) {
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
-    if (line.empty()) continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      *error = "settings line " + std::to_string(number) + ": KEY=VALUE expected, found \"" + line + "\"";
-      return false;
-    }
-    s->Set(line.substr(0, eq), line.substr(eq + 1));
+    if (line.empty() || s->SetPair(line)) continue;
+    *error = "settings line " + std::to_string(number) + ": KEY=VALUE expected, found \"" + line + "\"";
+    return false;
   }
   return true;
 }
