@@ -360,7 +360,11 @@ int main(int argc, char** argv) {
     } shots(window);
     eng::ScriptRunner runner(rt, std::cout);
     runner.SetLoop([&](double s) { window.Pump(s); }, [&] { window.BeforeInput(); });
-    runner.SetScreenshotter(&shots, opt.screenshots);
+    // As headless: without a folder for them, screenshot lines are passed over.
+    if (opt.screenshots.empty())
+      runner.SkipScreenshots();
+    else
+      runner.SetScreenshotter(&shots, opt.screenshots);
     window.Pump(0);
     const bool passed = runner.RunFile(opt.script, &err);
     window.Pump(0);  // shows the script's last input

@@ -196,3 +196,15 @@ TEST_F(Window, APlayRecordedInTheWindowReplaysHeadlessToTheSameStoreAndScreen) {
   EXPECT_EQ(Unmatched(window, replayed), 0) << "shown in the window, not in the replay";
   EXPECT_EQ(Unmatched(replayed, window), 0) << "shown in the replay, not in the window";
 }
+
+// A script played in the window, as headless, passes over its screenshot lines when it was given
+// no folder for them, rather than writing pictures wherever it was started.
+TEST_F(Window, AScriptWithoutAScreenshotFolderWritesNoPictures) {
+  std::ofstream(dir_.File("shot.script")) << "wait 0.2\nscreenshot stray.png\n";
+  const std::string cmd = "cd " + dir_.Path().string() +
+                          " && timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' " STREET_EXE
+                          " --window-height 960 --script shot.script --store p.sqlite3 >out.txt 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadFile(dir_.File("out.txt"));
+  EXPECT_NE(ReadFile(dir_.File("out.txt")).find("screenshot stray.png skipped"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("stray.png")));
+}
