@@ -97,6 +97,22 @@ TEST(PicturesAhead, WhatOneTapCanShowOverTheViewIsOneTapAway) {
   EXPECT_GT(front.Rank("pictures/items/WaterOp.svg"), 1) << "three views away";
 }
 
+TEST(PicturesAhead, TheCloseUpATapOnScreenShowsIsOneTapAway) {
+  TestGame game;
+  game.ContinueWith({});
+  game.Play(
+      "press Move.PushButtonPanFlower\npress Move.PushButtonPanya\npress Move.PushButtonPanyaIn\n"
+      "press Move.PushButtonTonTan\npress Move.PushButtonOmotyaQ\n");
+  EXPECT_EQ(AheadOf(game).Rank("pictures/items/dis_Ball.svg"), 2) << "the toy shop's lock still shut";
+  game.Play(
+      "press OmotyaQ.PushButtonPink\npress OmotyaQ.PushButtonYellow\npress OmotyaQ.PushButtonRed\n"
+      "press OmotyaQ.PushButtonBlue\npress OmotyaQ.PushButtonWhite\nwait 3.2\nexpect shown BallPick\n");
+  // The ball lies in the open box: the close-up its tap shows, outside the strip, is ready.
+  Ahead a = AheadOf(game);
+  ExpectShownFirstThenByRank(a);
+  EXPECT_EQ(a.Rank("pictures/items/dis_Ball.svg"), 1);
+}
+
 TEST(PicturesAhead, OnTheTitleTheTownWaitsOneTapAway) {
   TestGame game;
   Ahead a = AheadOf(game);

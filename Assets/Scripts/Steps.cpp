@@ -135,6 +135,29 @@ std::set<std::string> StepBook::Clips() const {
   return out;
 }
 
+std::vector<eng::SceneObject*> SequencedBehaviour::MayShow(std::string_view method) const {
+  std::vector<eng::SceneObject*> shown;
+  if (!lines_) return shown;
+  std::set<std::string_view> seen;
+  std::vector<std::string_view> todo{method};
+  while (!todo.empty()) {
+    const std::string_view name = todo.back();
+    todo.pop_back();
+    if (!seen.insert(name).second) continue;
+    for (const StepBook::Entry& e : lines_->lines_) {
+      if (e.name != name) continue;
+      for (const StepOp& op : e.ops) {
+        if (op.kind == StepOp::Show) {
+          if (eng::SceneObject* o = FieldObject(op.name)) shown.push_back(o);
+        } else if (op.kind == StepOp::Later) {
+          todo.push_back(op.name);
+        }
+      }
+    }
+  }
+  return shown;
+}
+
 std::string SequencedBehaviour::CheckSteps(const StepBook& book) const {
   const eng::ClassInfo& c = Class();
   // What a word names that this instance lacks; "" when it resolves.

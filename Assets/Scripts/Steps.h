@@ -84,6 +84,10 @@ class SequencedBehaviour : public eng::Behaviour {
   // read, a flag, int field, object or clip field, step, action or behaviour field and method
   // it does not declare; "" when everything resolves. Run when the scene loads.
   std::string CheckSteps(const StepBook& book) const;
+  // The book the class's lines are in, once the scene has loaded (for MayShow).
+  void KnowLines(std::shared_ptr<const StepBook> book) { lines_ = std::move(book); }
+  // What the line of `method` shows, and the lines of the steps it schedules.
+  std::vector<eng::SceneObject*> MayShow(std::string_view method) const override;
 
  protected:
   void Run(const Ops& ops);
@@ -93,12 +97,16 @@ class SequencedBehaviour : public eng::Behaviour {
   // The private operations `call:` reaches; none by default.
   virtual void Action(const std::string& name);
   virtual bool HasAction(const std::string& /*name*/) const { return false; }
+
+ private:
+  std::shared_ptr<const StepBook> lines_;
 };
 
 // Makes the class resolve its step lines when the scene loads, before its own check.
 template <class T>
 void CheckStepsAtLoad(eng::ClassInfo& info, std::shared_ptr<const StepBook> book) {
   info.validate = [own = info.validate, book = std::move(book)](eng::Behaviour& b) {
+    static_cast<T&>(b).KnowLines(book);
     std::string problems = static_cast<T&>(b).CheckSteps(*book);
     return problems.empty() && own ? own(b) : problems;
   };

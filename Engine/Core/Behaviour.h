@@ -172,6 +172,9 @@ class Behaviour {
   virtual void OnStart() {}
   virtual void OnUpdate(double /*dt*/) {}
   virtual void OnPause(bool /*paused*/) {}
+  // The objects a call of `method` may show, at once or in the steps it schedules, so that a
+  // painter can make their pictures ready before the tap; none by default.
+  virtual std::vector<SceneObject*> MayShow(std::string_view /*method*/) const { return {}; }
 
   // The object this behaviour is attached to.
   SceneObject* Object() const { return object_; }

@@ -4,6 +4,8 @@
 #include <set>
 #include <tuple>
 
+#include "Behaviour.h"
+
 namespace eng {
 
 namespace {
@@ -18,14 +20,19 @@ Color TintOf(const SceneObject& o) { return o.hasColor ? o.color : Color{}; }
 // object on their way down from where the walk began (each is one more thing to show). Where a
 // scene has a near strip, what a tap on its page shows lies over that page; a hidden object
 // outside the strip (a close-up, a menu's panel) waits for a control of its own, one tap more.
+// `tapShows`, when given, gathers what the taps on the controls on screen may show.
 void Collect(const SceneObject* o, float x, float y, Rect clip, int rank, const SceneObject* strip, bool inStrip,
-             std::vector<WantedPicture>* out) {
+             std::vector<WantedPicture>* out, std::vector<const SceneObject*>* tapShows = nullptr) {
   if (o == strip) inStrip = true;
   if (!o->ownShown) rank += strip && !inStrip ? 2 : 1;
   x += o->offset.x;
   y += o->offset.y;
   Rect r{x + o->rect.x, y + o->rect.y, o->rect.w, o->rect.h};
   Rect visible = r.Intersect(clip);
+  if (tapShows && rank == 0 && o->control && !visible.Empty())
+    for (const Binding& b : o->bindings)
+      if (b.target)
+        for (const SceneObject* shown : b.target->MayShow(b.method)) tapShows->push_back(shown);
   if (HasPicture(*o) && !visible.Empty()) {
     out->push_back({o->picture, o->rect.w, o->rect.h, TintOf(*o), rank});
     // What a tap can change it to: shown, those are one tap away.
@@ -35,7 +42,13 @@ void Collect(const SceneObject* o, float x, float y, Rect clip, int rank, const 
     if (visible.Empty()) return;
     clip = visible;
   }
-  for (const SceneObject* c : o->children) Collect(c, x, y, clip, rank, strip, inStrip, out);
+  for (const SceneObject* c : o->children) Collect(c, x, y, clip, rank, strip, inStrip, out, tapShows);
+}
+
+bool Within(const SceneObject* o, const SceneObject* ancestor) {
+  for (; o; o = o->parent)
+    if (o == ancestor) return true;
+  return false;
 }
 
 }  // namespace
@@ -50,7 +63,15 @@ std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<D
   // tap away, a hidden object one more per hidden object it waits for.
   std::vector<WantedPicture> near;
   const Nearness& n = scene.nearness;
-  if (scene.Root()) Collect(scene.Root(), 0, 0, screen, 0, n.strip, false, &near);
+  std::vector<const SceneObject*> tapShows;
+  if (scene.Root()) Collect(scene.Root(), 0, 0, screen, 0, n.strip, false, &near, &tapShows);
+  // What a tap on a control on screen shows (a close-up outside the strip too) is one tap away.
+  for (const SceneObject* o : tapShows) {
+    if (o->ownShown) continue;
+    const bool inStrip = n.strip && Within(o, n.strip);
+    const Vec3 at = o->parent ? scene.WorldPosition(o->parent) : Vec3{};
+    Collect(o, at.x, at.y, screen, n.strip && !inStrip ? -1 : 0, n.strip, inStrip, &near);
+  }
   for (WantedPicture& w : near) w.rank = std::max(1, w.rank);
 
   // The strip's near pages: its children placed as they stand at each page's offset.
