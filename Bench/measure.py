@@ -145,6 +145,8 @@ def run_in_own_display(job):
 
 TURN = re.compile(r"turn: ([\d.]+) ms at ([\d.]+) s, game time ([\d.]+) s \(input ([\d.]+) ms, "
                   r"frame ([\d.]+) ms, (\d+) pictures")
+TEXTURES = re.compile(r"textures: at most ([\d.]+) MB kept")
+VIEW_CHANGE = re.compile(r"(view change|redraw): median ([\d.]+) ms, longest ([\d.]+) ms")
 FRAMES = re.compile(r"frames: (\d+) turns with work, the longest after the first took ([\d.]+) ms.*"
                     r"the first ([\d.]+) ms\), (\d+) over 16 ms")
 FSYNC = re.compile(r"^(?:\[pid\s+\d+\] |\d+ +)?(fsync|fdatasync)\(")
@@ -155,7 +157,7 @@ def read_play(result):
     and its frames. The script's inputs are counted from its trace (a tap, a drag's pointer
     events, back, pause, resume) and must be as many as the window's turns."""
     inputs, turns, script_line = [], [], ""
-    frames = None
+    frames, textures_mb = None, None
     for line in result["out"].splitlines():
         if line.startswith("> "):
             script_line = line[2:].split("#")[0].strip()
@@ -171,11 +173,13 @@ def read_play(result):
             turns.append({"ms": float(m.group(1)), "at": float(m.group(2)), "game": float(m.group(3)),
                           "input": float(m.group(4)), "frame": float(m.group(5)), "pictures": int(m.group(6)),
                           "line": inputs[len(turns)] if len(turns) < len(inputs) else "?"})
+        elif line.startswith("textures: "):
+            textures_mb = float(TEXTURES.match(line).group(1))
         elif line.startswith("frames: "):
             m = FRAMES.search(line)
             frames = {"count": int(m.group(1)), "longest": float(m.group(2)), "first": float(m.group(3)),
                       "over": int(m.group(4))}
-    return {"turns": turns, "inputs": len(inputs), "frames": frames, "kb": result["kb"],
+    return {"turns": turns, "inputs": len(inputs), "frames": frames, "kb": result["kb"], "textures_mb": textures_mb,
             "fsyncs": result.get("fsyncs"), "seconds": result["seconds"]}
 
 
@@ -309,7 +313,12 @@ class Measurement:
                 env = self.env(self.cache_for(size, kind == "fresh"), kind == "sound")
                 times[kind].append(run_one({"kind": "start", "cmd": cmd, "env": env})["ms"])
         floor_peak = run_one({"cmd": [self.floor, TITLE_PICTURE, "--window-height", str(size), "--quit-after", "3"]})
-        return {k: statistics.median(v) for k, v in times.items()} | {"floor_kb": floor_peak["kb"]}
+        # What one frame costs the bare floor at this size: a new full-screen texture drawn, and a redraw.
+        frame = run_one({"cmd": [self.floor, TITLE_PICTURE, "--window-height", str(size), "--report-view-changes",
+                                 "40"]})
+        floor_frame = {m.group(1): (float(m.group(2)), float(m.group(3))) for m in VIEW_CHANGE.finditer(frame["out"])}
+        return {k: statistics.median(v) for k, v in times.items()} | {"floor_kb": floor_peak["kb"],
+                                                                       "floor_frame": floor_frame}
 
     def headless(self):
         empty = os.path.join(self.tmp, "empty.script")
@@ -403,10 +412,21 @@ def report(res, args):
                   "%.1fx the floor, fresh at most %.1fx, with sound at most %.1fx without). Headless start to exit, "
                   "empty script: %.0f ms." % (args.runs, GOAL_START_WARM, GOAL_START_FRESH, GOAL_START_SOUND,
                                               res.get("headless", float("nan"))), ""]
+        costs = []
+        for size, s in starts.items():
+            f = s.get("floor_frame", {})
+            if "view change" in f and "redraw" in f:
+                costs.append("%d: a view change %.1f ms (longest %.1f), a redraw %.1f ms" % (
+                    size, f["view change"][0], f["view change"][1], f["redraw"][0]))
+        if costs:
+            lines += ["The floor's own frame, one full-screen picture, medians of 40: " + "; ".join(costs) +
+                      ". A frame of the game draws two to five screens of pixels (the view, its layers, the "
+                      "item bar), so at 1920 its drawing alone takes what the floor's frame takes two to five "
+                      "times over.", ""]
     if plays:
         lines += ["| run | height | cache | sound | turns (inputs) | median turn | longest turn | turns over 16 ms "
-                  "| over 16 ms after 1 s | longest frame | peak memory | / floor | goal |",
-                  "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+                  "| over 16 ms after 1 s | longest frame | peak memory | of it textures | / floor | goal |",
+                  "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
         for (script, size, cache, sound, strace), p in plays.items():
             turns = p["turns"]
             ms = [t["ms"] for t in turns]
@@ -426,16 +446,19 @@ def report(res, args):
                              if strace else "")
             counted = "%d" % len(turns) + ("" if len(turns) == p["inputs"] else " (**%d**)" % p["inputs"])
             frames = p["frames"]
-            lines.append("| %s | %d | %s | %s | %s | %.2f ms | %.2f ms | %d | %d | %s | %s | %s | %s |" % (
+            lines.append("| %s | %d | %s | %s | %s | %.2f ms | %.2f ms | %d | %d | %s | %s | %s | %s | %s |" % (
                 name, size, cache, sound, counted, statistics.median(ms) if ms else float("nan"),
                 max(ms) if ms else float("nan"), over, late,
                 "%.2f ms" % frames["longest"] if frames else "-", mb(p["kb"]),
+                "%.1f MB" % p["textures_mb"] if p["textures_mb"] is not None else "-",
                 "%.2f" % ratio if ratio else "-", goal))
         floors = ", ".join("%d: %s" % (size, mb(s["floor_kb"])) for size, s in starts.items() if "floor_kb" in s)
         lines += ["", "A turn is an input handled and the loop turn that presents its result, from the input to the "
                   "present (a script's inputs in a row come two frames apart, as a player's would); the longest "
                   "frame is the longest loop turn of any kind from waking to presenting, an input's or an "
-                  "animation's (the first, the title drawn from nothing, excluded). The floor's peak memory: %s (goal: the story's peak at most %.1fx)." % (
+                  "animation's (the first, the title drawn from nothing, excluded); of the peak memory, the most the "
+                  "window's textures took (a software GL driver keeps them in the process's own memory). The floor's "
+                  "peak memory: %s (goal: the story's peak at most %.1fx)." % (
                       floors, GOAL_MEMORY), ""]
         for key, p in plays.items():
             slow = sorted((t for t in p["turns"] if t["ms"] > GOAL_TURN), key=lambda t: -t["ms"])
