@@ -38,5 +38,6 @@ TEST(Painter, ALayerKeepsOnlyItsVisiblePartAndDrawsItWhereItsPixelsWere) {
   for (auto [x, y] : {std::pair{50, 150}, {149, 249}, {100, 200}}) EXPECT_TRUE(red(x, y)) << x << "," << y;
   for (auto [x, y] : {std::pair{49, 150}, {150, 200}, {100, 149}, {100, 250}, {400, 800}})
     EXPECT_FALSE(red(x, y)) << x << "," << y;
-  EXPECT_EQ(offscreen.Painter()->CachedBytes(), 100u * 100 * 4) << "only the square's pixels are kept";
+  // The square's pixels 50..149 across and 150..249 down, in whole tiles of 64: 0..191 and 128..255.
+  EXPECT_EQ(offscreen.Painter()->CachedBytes(), 192u * 128 * 4) << "only the tiles with the square are kept";
 }

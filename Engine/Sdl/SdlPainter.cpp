@@ -214,6 +214,13 @@ SDL_Rect VisiblePart(const SDL_Surface* s) {
     while (x > right && !visible(x - 1, y)) --x;
     right = std::max(right, x);
   }
+  // Whole tiles of 64 pixels: a texture of a few odd pixels' width costs the software renderer
+  // more to draw the first time than it saves.
+  constexpr int kTile = 64;
+  left = left / kTile * kTile;
+  top = top / kTile * kTile;
+  right = std::min(s->w, (right + kTile - 1) / kTile * kTile);
+  bottom = std::min(s->h, (bottom + kTile - 1) / kTile * kTile);
   return {left, top, right - left, bottom - top};
 }
 }  // namespace
