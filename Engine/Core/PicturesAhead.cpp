@@ -61,20 +61,8 @@ std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<D
   const Rect screen{0, 0, kScreenWidth, kScreenHeight};
   // On screen as the scene stands: what is drawn (already in) and what a cover hides count as one
   // tap away, a hidden object one more per hidden object it waits for.
-  const Nearness& n = scene.nearness;
-  // The strip's near pages first, their children placed as they stand at each page's offset: a
-  // move is the tap a player makes most, and a view is the largest thing a tap shows.
-  if (n.strip && n.pages) {
-    Vec3 base = scene.WorldPosition(n.strip->parent);
-    Rect clip = screen;
-    for (const SceneObject* a = n.strip; a; a = a->parent)
-      if (a->mask) clip = clip.Intersect(scene.WorldRect(a));
-    for (const NearPage& page : n.pages(n.strip->offset))
-      if (page.rank <= maxRank)
-        for (const SceneObject* c : n.strip->children)
-          Collect(c, base.x + page.offset.x, base.y + page.offset.y, clip, page.rank, n.strip, true, &all);
-  }
   std::vector<WantedPicture> near;
+  const Nearness& n = scene.nearness;
   std::vector<const SceneObject*> tapShows;
   if (scene.Root()) Collect(scene.Root(), 0, 0, screen, 0, n.strip, false, &near, &tapShows);
   // What a tap on a control on screen shows (a close-up outside the strip too) is one tap away.
@@ -86,6 +74,17 @@ std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<D
   }
   for (WantedPicture& w : near) w.rank = std::max(1, w.rank);
 
+  // The strip's near pages: its children placed as they stand at each page's offset.
+  if (n.strip && n.pages) {
+    Vec3 base = scene.WorldPosition(n.strip->parent);
+    Rect clip = screen;
+    for (const SceneObject* a = n.strip; a; a = a->parent)
+      if (a->mask) clip = clip.Intersect(scene.WorldRect(a));
+    for (const NearPage& page : n.pages(n.strip->offset))
+      if (page.rank <= maxRank)
+        for (const SceneObject* c : n.strip->children)
+          Collect(c, base.x + page.offset.x, base.y + page.offset.y, clip, page.rank, n.strip, true, &near);
+  }
   all.insert(all.end(), near.begin(), near.end());
 
   if (maxRank >= kFarRank)
