@@ -38,12 +38,6 @@ bool HasText(const SceneObject* o) { return o->hasText && !o->text.empty(); }
 // What the text and frame rules look at: a control that is not a cover, or a text.
 bool Content(const SceneObject* o) { return (o->control && !o->cover) || HasText(o); }
 
-bool Within(const SceneObject* o, const SceneObject* ancestor) {
-  for (const SceneObject* a = o->parent; a; a = a->parent)
-    if (a == ancestor) return true;
-  return false;
-}
-
 // Whether `o` lies in a cover of its own below `ancestor` (a full-screen pad opened from a panel
 // is drawn over the panel, not on it).
 bool InCoverBelow(const SceneObject* o, const SceneObject* ancestor) {

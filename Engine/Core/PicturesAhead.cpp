@@ -45,12 +45,6 @@ void Collect(const SceneObject* o, float x, float y, Rect clip, int rank, const 
   for (const SceneObject* c : o->children) Collect(c, x, y, clip, rank, strip, inStrip, out, tapShows);
 }
 
-bool Within(const SceneObject* o, const SceneObject* ancestor) {
-  for (; o; o = o->parent)
-    if (o == ancestor) return true;
-  return false;
-}
-
 }  // namespace
 
 std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<DrawItem>& shown, int maxRank) {

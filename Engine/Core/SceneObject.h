@@ -101,4 +101,11 @@ struct SceneObject {
   std::string Path() const;
 };
 
+// Whether `o` lies somewhere below `ancestor` in the tree.
+inline bool Within(const SceneObject* o, const SceneObject* ancestor) {
+  for (const SceneObject* a = o->parent; a; a = a->parent)
+    if (a == ancestor) return true;
+  return false;
+}
+
 }  // namespace eng
