@@ -52,19 +52,19 @@ bool SdlPainter::ToLogical(int px, int py, float* x, float* y) const {
   return fx >= 0 && fx < kScreenWidth && fy >= 0 && fy < kScreenHeight;
 }
 
-void SdlPainter::Remember(const std::string& key, SDL_Texture* t, size_t bytes) {
+void SdlPainter::Remember(const std::string& key, SDL_Texture* t, size_t bytes, SDL_Rect part) {
   lru_.push_front(key);
-  cache_[key] = {t, bytes, lru_.begin(), frame_};
+  cache_[key] = {t, bytes, lru_.begin(), frame_, part};
   cachedBytes_ += bytes;
   peakCachedBytes_ = std::max(peakCachedBytes_, cachedBytes_);
 }
 
-SDL_Texture* SdlPainter::Recall(const std::string& key) {
+const SdlPainter::Cached* SdlPainter::Recall(const std::string& key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second.lru);
   it->second.frame = frame_;
-  return it->second.texture;
+  return &it->second;
 }
 
 namespace {
@@ -253,18 +253,15 @@ SDL_Texture* SdlPainter::Upload(const std::string& key, SDL_Surface* s) {
   size_t bytes = static_cast<size_t>(part.w) * part.h * 4;
   SDL_FreeSurface(s);
   heapToGiveBack_ = true;
-  if (t) {
-    Remember(key, t, bytes);
-    cache_[key].part = part;
-  }
+  if (t) Remember(key, t, bytes, part);
   return t;
 }
 
 SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, int w, int h, SDL_Rect* part) {
   std::string key = PictureKey(file, w, h);
-  if (SDL_Texture* t = Recall(key)) {
-    if (part) *part = cache_[key].part;
-    return t;
+  if (const Cached* c = Recall(key)) {
+    if (part) *part = c->part;
+    return c->texture;
   }
   if (reported_.count(key)) return nullptr;
   std::string path = scene.folder + "/" + file;
@@ -281,7 +278,7 @@ SDL_Texture* SdlPainter::Picture(const Scene& scene, const std::string& file, in
     return nullptr;
   }
   SDL_Texture* t = Upload(key, s);
-  if (t && part) *part = cache_[key].part;
+  if (t && part) *part = cache_.at(key).part;
   return t;
 }
 
@@ -331,11 +328,9 @@ SDL_Texture* SdlPainter::Text(const std::vector<std::string>& lines, float fontS
                     std::to_string(color.g) + "," + std::to_string(color.b) + "," +
                     std::to_string(static_cast<int>(align)) + ":";
   for (const auto& l : lines) key += l + '\n';
-  auto found = cache_.find(key);
-  if (found != cache_.end()) {
-    Recall(key);
-    SDL_QueryTexture(found->second.texture, nullptr, nullptr, tw, th);
-    return found->second.texture;
+  if (const Cached* c = Recall(key)) {
+    SDL_QueryTexture(c->texture, nullptr, nullptr, tw, th);
+    return c->texture;
   }
   TTF_Font* font = Font(px);
   if (!font) return nullptr;

@@ -87,8 +87,9 @@ class SdlPainter {
   void Fill(const SDL_Rect& dst, Color color);
   TTF_Font* Font(int px);
   SDL_Texture* Canvas(const PixelTexture& canvas);
-  void Remember(const std::string& key, SDL_Texture* t, size_t bytes);
-  SDL_Texture* Recall(const std::string& key);
+  void Remember(const std::string& key, SDL_Texture* t, size_t bytes, SDL_Rect part = {});
+  // The cached texture for `key`, marked as drawn in this frame; null when there is none.
+  const Cached* Recall(const std::string& key);
   void Trim();
   // The pictures one tap can show (and those shown), at this scale, and the budget that holds them.
   void KeepNear(const Scene& scene);
