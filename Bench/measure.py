@@ -281,6 +281,13 @@ class Measurement:
         if strace:
             with open(log) as f:
                 result["fsyncs"] = sum(1 for line in f if FSYNC.match(line))
+        if self.args.logs:
+            name = "%s-%d-%s-%s%s.txt" % (os.path.splitext(os.path.basename(script))[0], size,
+                                          "fresh" if fresh else "warm", "sound" if sound else "none",
+                                          "-strace-" + strace if strace else "")
+            os.makedirs(self.args.logs, exist_ok=True)
+            with open(os.path.join(self.args.logs, name), "w") as f:
+                f.write(result["out"])
         return read_play(result)
 
     def idle(self, size, view):
@@ -518,6 +525,7 @@ def main():
     ap.add_argument("--fsync-size", type=int, default=960, help="window height of the fsync runs")
     ap.add_argument("--slowest", type=int, default=5, help="slow turns listed per run")
     ap.add_argument("--out", help="also write the tables into this file")
+    ap.add_argument("--logs", help="keep each play's own output (its trace, turns and slow frames) in this folder")
     ap.add_argument("--benchmarks", help="add the set to this file (a full run: BENCHMARKS.md)")
     ap.add_argument("--run-one", help=argparse.SUPPRESS)
     args = ap.parse_args()

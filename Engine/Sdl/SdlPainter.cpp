@@ -14,6 +14,24 @@
 
 namespace eng {
 
+namespace {
+// A texture's pixels are one large block. Left to itself the C library maps each such block
+// afresh and unmaps it when it is freed, so every texture made costs a page fault per 4 KB
+// (about 4 ms for a 1080 x 1080 view at full size, several times its copy). Taken from the heap
+// and left there, the memory of the textures a move drops is reused by those the next move
+// makes; it is given back when the game goes to the background (GiveBackMemory).
+void KeepLargeBlocksInTheHeap() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+}  // namespace
+
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudgetBytes, std::string pictureFolder,
                        std::string bakedFolder)
     : renderer_(renderer),
@@ -21,7 +39,9 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudget
       measure_(font),
       leastBudget_(leastBudgetBytes),
       budget_(leastBudgetBytes),
-      rasters_(std::move(pictureFolder), std::move(bakedFolder)) {}
+      rasters_(std::move(pictureFolder), std::move(bakedFolder)) {
+  KeepLargeBlocksInTheHeap();
+}
 
 SdlPainter::~SdlPainter() {
   for (auto& [k, c] : canvases_)
@@ -171,19 +191,18 @@ SdlPainter::Ahead SdlPainter::PrepareAhead(const Scene& scene) {
   }
   if (waiting) return Ahead::Waiting;
   if (rasters_.Rasterised() != rasterisedSeen_) {
+    // The background rasteriser's scratch is megabytes a picture, and no texture reuses it.
     rasterisedSeen_ = rasters_.Rasterised();
-    heapToGiveBack_ = true;
-  }
-  if (heapToGiveBack_) {
-    heapToGiveBack_ = false;
-#if defined(__GLIBC__)
-    // Pictures' pixels, once copied into textures, and the rasteriser's scratch leave megabytes
-    // of freed memory in the heap that it would keep: give them back while nothing is due.
-    malloc_trim(0);
-#endif
+    GiveBackMemory();
     return Ahead::Working;
   }
   return Ahead::Done;
+}
+
+void SdlPainter::GiveBackMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 namespace {
@@ -252,7 +271,6 @@ SDL_Texture* SdlPainter::Upload(const std::string& key, SDL_Surface* s) {
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   size_t bytes = static_cast<size_t>(part.w) * part.h * 4;
   SDL_FreeSurface(s);
-  heapToGiveBack_ = true;
   if (t) Remember(key, t, bytes, part);
   return t;
 }

@@ -43,10 +43,13 @@ class SdlPainter {
   // Work for a game with nothing to show, a piece at a time (call again while it says Working):
   // hands the background rasteriser its list when what is near changed, makes textures for the
   // pictures one tap can show (only those stored on disk: rasterising one would hold up input)
-  // and sizes the budget to them, and gives freed memory back to the system. Waiting: what is
-  // left is still being rasterised in the background.
+  // and sizes the budget to them, and gives back what the background rasteriser freed. Waiting:
+  // what is left is still being rasterised in the background.
   enum class Ahead { Done, Working, Waiting };
   Ahead PrepareAhead(const Scene& scene);
+  // Gives the memory freed by textures and pictures back to the system, which the heap otherwise
+  // keeps for the next ones: for a game going to the background.
+  static void GiveBackMemory();
   RasterStore& Rasters() { return rasters_; }
   // How many screens' worth of pixels the last frame drew (each item's rectangle within its
   // clip): what a software renderer's frame time follows.
@@ -119,7 +122,6 @@ class SdlPainter {
   const std::vector<DrawItem>* drawn_ = nullptr;  // the last frame's draw list
   unsigned long drawnVersion_ = ~0ul, nearVersion_ = ~0ul;
   float nearScale_ = 0;
-  bool heapToGiveBack_ = false;  // pixels were freed since memory was last given back
   unsigned long rasterisedSeen_ = 0;
   size_t cachedBytes_ = 0, peakCachedBytes_ = 0, peakBudget_ = 0;
   std::set<std::string> reported_;

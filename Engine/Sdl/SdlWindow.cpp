@@ -183,6 +183,8 @@ void SdlWindow::Pointer(InputLog::PointerKind kind, float x, float y) {
 void SdlWindow::Pause(bool paused) {
   if (log_) log_->Pause(paused);
   rt_.Pause(paused);
+  // A system short of memory closes the games in the background that hold the most.
+  if (paused) SdlPainter::GiveBackMemory();
 }
 
 void SdlWindow::Present() {
