@@ -76,6 +76,9 @@ class TestGame {
                     const eng::Settings& settings = NoAds())
       : store_(std::move(store)) {
     eng::Logger().SetEcho(false);
+    // A game starts with an empty log, as in a process of its own: tests run together in one
+    // process (a filter, a repeat) see only their own game's lines.
+    eng::Logger().Clear();
     RegisterGameBehaviours(registry_);
     rt_ = std::make_unique<eng::Runtime>(registry_, *store_, audio_);
     rt_->SetConfig(settings);
