@@ -39,5 +39,7 @@ TEST(Painter, ALayerKeepsOnlyItsVisiblePartAndDrawsItWhereItsPixelsWere) {
   for (auto [x, y] : {std::pair{49, 150}, {150, 200}, {100, 149}, {100, 250}, {400, 800}})
     EXPECT_FALSE(red(x, y)) << x << "," << y;
   // The square's pixels 50..149 across and 150..249 down, in whole tiles of 64: 0..191 and 128..255.
+  // Its 128 rows are a power of two, which the texture is kept off by a transparent row more: the
+  // checks above show the draw leaves it out (a stretched texture would move the square's edge).
   EXPECT_EQ(offscreen.Painter()->CachedBytes(), 192u * 128 * 4) << "only the tiles with the square are kept";
 }

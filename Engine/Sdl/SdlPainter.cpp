@@ -254,21 +254,43 @@ SDL_Rect SdlPainter::PartOf(const SDL_Rect& dst, const SDL_Rect& part, int pw, i
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+// A GL driver may compile a shader of its own for textures whose sides are powers of two, and a
+// software one takes 50-80 ms to compile each (first drawn in the middle of play, a lock's first
+// win, say). With no side a power of two every texture is of one kind, compiled at the first frame.
+int OffPowerOfTwo(int n) {
+  while (n > 0 && (n & (n - 1)) == 0) ++n;
+  return n;
+}
+}  // namespace
+
+SDL_Texture* SdlPainter::MakeTexture(SDL_Surface* s, const SDL_Rect& area) {
+  const int w = OffPowerOfTwo(area.w), h = OffPowerOfTwo(area.h);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return nullptr;
+  const unsigned char* first =
+      static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(area.y) * s->pitch + area.x * 4;
+  if (w != area.w || h != area.h) {
+    // The added column or row is transparent; draws take only `area`'s size of it (Drawn).
+    std::vector<unsigned char> clear(static_cast<size_t>(w) * h * 4, 0);
+    SDL_UpdateTexture(t, nullptr, clear.data(), w * 4);
+  }
+  const SDL_Rect inner{0, 0, area.w, area.h};
+  SDL_UpdateTexture(t, &inner, first, s->pitch);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
 SDL_Texture* SdlPainter::Upload(const std::string& key, SDL_Surface* s) {
   // Most layers are a small thing on a transparent screen: only the part with pixels becomes a
   // texture, which a frame then blends and memory keeps.
   const SDL_Rect part = VisiblePart(s);
-  SDL_Texture* t = nullptr;
-  if (part.w == s->w && part.h == s->h) {
+  SDL_Texture* t = s->format->format == SDL_PIXELFORMAT_RGBA32 ? MakeTexture(s, part) : nullptr;
+  if (!t) {
+    // A picture file of another format is taken as it is.
     t = SDL_CreateTextureFromSurface(renderer_, s);
-  } else if (SDL_Surface* inner = SDL_CreateRGBSurfaceWithFormatFrom(
-                 static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(part.y) * s->pitch +
-                     static_cast<size_t>(part.x) * 4,
-                 part.w, part.h, 32, s->pitch, SDL_PIXELFORMAT_RGBA32)) {
-    t = SDL_CreateTextureFromSurface(renderer_, inner);
-    SDL_FreeSurface(inner);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   size_t bytes = static_cast<size_t>(part.w) * part.h * 4;
   SDL_FreeSurface(s);
   if (t) Remember(key, t, bytes, part);
@@ -347,7 +369,8 @@ SDL_Texture* SdlPainter::Text(const std::vector<std::string>& lines, float fontS
                     std::to_string(static_cast<int>(align)) + ":";
   for (const auto& l : lines) key += l + '\n';
   if (const Cached* c = Recall(key)) {
-    SDL_QueryTexture(c->texture, nullptr, nullptr, tw, th);
+    *tw = c->part.w;
+    *th = c->part.h;
     return c->texture;
   }
   TTF_Font* font = Font(px);
@@ -372,15 +395,15 @@ SDL_Texture* SdlPainter::Text(const std::vector<std::string>& lines, float fontS
     SDL_BlitSurface(ls, nullptr, all, &dst);
     SDL_FreeSurface(ls);
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, all);
+  const SDL_Rect whole{0, 0, all->w, all->h};
+  SDL_Texture* t = MakeTexture(all, whole);
   size_t bytes = static_cast<size_t>(all->w) * all->h * 4;
   *tw = all->w;
   *th = all->h;
   SDL_FreeSurface(all);
   if (t) {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(t, color.a);
-    Remember(key, t, bytes);
+    Remember(key, t, bytes, whole);
   }
   return t;
 }
@@ -456,7 +479,8 @@ void SdlPainter::Draw(const Scene& scene) {
         if (SDL_Texture* t =
                 Text(item.lines, item.fontSize, item.lineHeight, item.textColor, TextAlign::Centre, &tw, &th)) {
           SDL_Rect td{dst.x + (dst.w - tw) / 2, dst.y + (dst.h - th) / 2, tw, th};
-          SDL_RenderCopy(renderer_, t, nullptr, &td);
+          const SDL_Rect src{0, 0, tw, th};
+          SDL_RenderCopy(renderer_, t, &src, &td);
         }
         break;
       }
@@ -471,7 +495,8 @@ void SdlPainter::Draw(const Scene& scene) {
           // An opaque picture at full opacity is copied, not blended: far cheaper in software.
           SDL_SetTextureBlendMode(t, item.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
           dst = PartOf(dst, part, pw, ph);
-          SDL_RenderCopy(renderer_, t, nullptr, &dst);
+          const SDL_Rect src{0, 0, part.w, part.h};
+          SDL_RenderCopy(renderer_, t, &src, &dst);
         }
         break;
       }
@@ -485,7 +510,8 @@ void SdlPainter::Draw(const Scene& scene) {
                    : item.align == TextAlign::Right ? dst.x + dst.w - tw
                                                     : dst.x + (dst.w - tw) / 2;
           SDL_Rect td{tx, dst.y + (dst.h - th) / 2, tw, th};
-          SDL_RenderCopy(renderer_, t, nullptr, &td);
+          const SDL_Rect src{0, 0, tw, th};
+          SDL_RenderCopy(renderer_, t, &src, &td);
         }
         break;
       }

@@ -66,7 +66,7 @@ class SdlPainter {
     size_t bytes = 0;
     std::list<std::string>::iterator lru;
     unsigned long frame = 0;  // the last frame that drew it
-    SDL_Rect part{};          // a picture's: the part of its pixels the texture holds
+    SDL_Rect part{};          // a picture's: the part of its pixels the texture holds; a text's size
   };
   void Layout(int w, int h);
   SDL_Rect ToPixels(const Rect& r) const;
@@ -97,6 +97,9 @@ class SdlPainter {
   // The pictures one tap can show (and those shown), at this scale, and the budget that holds them.
   void KeepNear(const Scene& scene);
   SDL_Texture* Upload(const std::string& key, SDL_Surface* s);
+  // A blended texture of `area` of the RGBA32 surface `s`, its sides kept off powers of two (a
+  // transparent column or row more): draw it with a source rectangle of `area`'s size.
+  SDL_Texture* MakeTexture(SDL_Surface* s, const SDL_Rect& area);
   // Pictures this frame draws that have no texture yet: made together, on several cores when
   // they must be rasterised (a first start at a size nothing was rasterised for).
   void MakeMissing(const Scene& scene, const std::vector<DrawItem>& items);
