@@ -418,8 +418,9 @@ SDL_Texture* SdlPainter::Canvas(const PixelTexture& canvas) {
   CanvasTexture& c = canvases_[canvas.id];
   if (!c.texture || c.width != canvas.width || c.height != canvas.height) {
     if (c.texture) SDL_DestroyTexture(c.texture);
-    c.texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, canvas.width, canvas.height);
+    // Off powers of two as every texture here (MakeTexture); draws take the canvas's size of it.
+    c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                  OffPowerOfTwo(canvas.width), OffPowerOfTwo(canvas.height));
     c.width = canvas.width;
     c.height = canvas.height;
     c.version = ~0ul;
@@ -431,7 +432,8 @@ SDL_Texture* SdlPainter::Canvas(const PixelTexture& canvas) {
     for (int y = 0; y < canvas.height; ++y)
       std::copy_n(&canvas.rgba[static_cast<size_t>(y) * row], row,
                   &flipped[static_cast<size_t>(canvas.height - 1 - y) * row]);
-    SDL_UpdateTexture(c.texture, nullptr, flipped.data(), static_cast<int>(row));
+    const SDL_Rect whole{0, 0, canvas.width, canvas.height};
+    SDL_UpdateTexture(c.texture, &whole, flipped.data(), static_cast<int>(row));
     c.version = canvas.version;
   }
   return c.texture;
@@ -471,7 +473,10 @@ void SdlPainter::Draw(const Scene& scene) {
         SDL_RenderSetClipRect(renderer_, &clips.back());
         break;
       case Kind::Canvas:
-        if (SDL_Texture* t = Canvas(*item.canvas)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
+        if (SDL_Texture* t = Canvas(*item.canvas)) {
+          const SDL_Rect src{0, 0, item.canvas->width, item.canvas->height};
+          SDL_RenderCopy(renderer_, t, &src, &dst);
+        }
         break;
       case Kind::Glyph: {
         if (item.color.a > 0) Fill(dst, item.color);
