@@ -270,15 +270,20 @@ SDL_Texture* SdlPainter::MakeTexture(SDL_Surface* s, const SDL_Rect& area) {
   if (!t) return nullptr;
   const unsigned char* first =
       static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(area.y) * s->pitch + area.x * 4;
-  if (w != area.w || h != area.h) {
-    // The added column or row is transparent; draws take only `area`'s size of it (Drawn).
-    std::vector<unsigned char> clear(static_cast<size_t>(w) * h * 4, 0);
-    SDL_UpdateTexture(t, nullptr, clear.data(), w * 4);
-  }
   const SDL_Rect inner{0, 0, area.w, area.h};
   SDL_UpdateTexture(t, &inner, first, s->pitch);
+  // The added columns and rows are transparent, though draws take only `area`'s size (CopyOf).
+  std::vector<unsigned char> clear(static_cast<size_t>(std::max(w, h)) * 2 * 4, 0);
+  const SDL_Rect right{area.w, 0, w - area.w, h}, below{0, area.h, area.w, h - area.h};
+  if (right.w > 0) SDL_UpdateTexture(t, &right, clear.data(), right.w * 4);
+  if (below.h > 0) SDL_UpdateTexture(t, &below, clear.data(), area.w * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return t;
+}
+
+void SdlPainter::CopyOf(SDL_Texture* t, int w, int h, const SDL_Rect& dst) {
+  const SDL_Rect src{0, 0, w, h};
+  SDL_RenderCopy(renderer_, t, &src, &dst);
 }
 
 SDL_Texture* SdlPainter::Upload(const std::string& key, SDL_Surface* s) {
@@ -418,7 +423,7 @@ SDL_Texture* SdlPainter::Canvas(const PixelTexture& canvas) {
   CanvasTexture& c = canvases_[canvas.id];
   if (!c.texture || c.width != canvas.width || c.height != canvas.height) {
     if (c.texture) SDL_DestroyTexture(c.texture);
-    // Off powers of two as every texture here (MakeTexture); draws take the canvas's size of it.
+    // Off powers of two as every texture here (MakeTexture); draws take the canvas's size (CopyOf).
     c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                   OffPowerOfTwo(canvas.width), OffPowerOfTwo(canvas.height));
     c.width = canvas.width;
@@ -473,19 +478,14 @@ void SdlPainter::Draw(const Scene& scene) {
         SDL_RenderSetClipRect(renderer_, &clips.back());
         break;
       case Kind::Canvas:
-        if (SDL_Texture* t = Canvas(*item.canvas)) {
-          const SDL_Rect src{0, 0, item.canvas->width, item.canvas->height};
-          SDL_RenderCopy(renderer_, t, &src, &dst);
-        }
+        if (SDL_Texture* t = Canvas(*item.canvas)) CopyOf(t, item.canvas->width, item.canvas->height, dst);
         break;
       case Kind::Glyph: {
         if (item.color.a > 0) Fill(dst, item.color);
         int tw = 0, th = 0;
         if (SDL_Texture* t =
                 Text(item.lines, item.fontSize, item.lineHeight, item.textColor, TextAlign::Centre, &tw, &th)) {
-          SDL_Rect td{dst.x + (dst.w - tw) / 2, dst.y + (dst.h - th) / 2, tw, th};
-          const SDL_Rect src{0, 0, tw, th};
-          SDL_RenderCopy(renderer_, t, &src, &td);
+          CopyOf(t, tw, th, {dst.x + (dst.w - tw) / 2, dst.y + (dst.h - th) / 2, tw, th});
         }
         break;
       }
@@ -500,8 +500,7 @@ void SdlPainter::Draw(const Scene& scene) {
           // An opaque picture at full opacity is copied, not blended: far cheaper in software.
           SDL_SetTextureBlendMode(t, item.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
           dst = PartOf(dst, part, pw, ph);
-          const SDL_Rect src{0, 0, part.w, part.h};
-          SDL_RenderCopy(renderer_, t, &src, &dst);
+          CopyOf(t, part.w, part.h, dst);
         }
         break;
       }
@@ -514,9 +513,7 @@ void SdlPainter::Draw(const Scene& scene) {
           int tx = item.align == TextAlign::Left    ? dst.x
                    : item.align == TextAlign::Right ? dst.x + dst.w - tw
                                                     : dst.x + (dst.w - tw) / 2;
-          SDL_Rect td{tx, dst.y + (dst.h - th) / 2, tw, th};
-          const SDL_Rect src{0, 0, tw, th};
-          SDL_RenderCopy(renderer_, t, &src, &td);
+          CopyOf(t, tw, th, {tx, dst.y + (dst.h - th) / 2, tw, th});
         }
         break;
       }

@@ -100,6 +100,9 @@ class SdlPainter {
   // A blended texture of `area` of the RGBA32 surface `s`, its sides kept off powers of two (a
   // transparent column or row more): draw it with a source rectangle of `area`'s size.
   SDL_Texture* MakeTexture(SDL_Surface* s, const SDL_Rect& area);
+  // Draws the top-left w x h of `t` over `dst`: what a texture holds, without the edge it may
+  // have been given to keep its sides off powers of two.
+  void CopyOf(SDL_Texture* t, int w, int h, const SDL_Rect& dst);
   // Pictures this frame draws that have no texture yet: made together, on several cores when
   // they must be rasterised (a first start at a size nothing was rasterised for).
   void MakeMissing(const Scene& scene, const std::vector<DrawItem>& items);
