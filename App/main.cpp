@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Behaviours.h"
@@ -74,6 +75,20 @@ struct Options {
 };
 
 bool Parse(int argc, char** argv, Options* o) {
+  const std::pair<const char*, bool Options::*> flags[] = {
+      {"--headless", &Options::headless},
+      {"--check-scene", &Options::checkScene},
+      {"--list-bindings", &Options::listBindings},
+      {"--help-script", &Options::helpScript},
+      {"--report-first-frame", &Options::reportFirstFrame},
+      {"--report-frames", &Options::reportFrames},
+      {"--report-turns", &Options::reportTurns},
+  };
+  const std::pair<const char*, std::string Options::*> texts[] = {
+      {"--sound-log", &Options::soundLog}, {"--script", &Options::script}, {"--record", &Options::record},
+      {"--bake-pictures", &Options::bake}, {"--store", &Options::store},   {"--screenshots", &Options::screenshots},
+      {"--settings", &Options::settings},  {"--scene", &Options::scene},
+  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string* out) {
@@ -81,41 +96,17 @@ bool Parse(int argc, char** argv, Options* o) {
       *out = argv[++i];
       return true;
     };
+    auto flag = std::find_if(std::begin(flags), std::end(flags), [&](const auto& f) { return a == f.first; });
+    auto text = std::find_if(std::begin(texts), std::end(texts), [&](const auto& t) { return a == t.first; });
     std::string num;
-    if (a == "--headless")
-      o->headless = true;
-    else if (a == "--check-scene")
-      o->checkScene = true;
-    else if (a == "--list-bindings")
-      o->listBindings = true;
-    else if (a == "--help-script")
-      o->helpScript = true;
-    else if (a == "--report-first-frame")
-      o->reportFirstFrame = true;
-    else if (a == "--report-frames")
-      o->reportFrames = true;
-    else if (a == "--report-turns")
-      o->reportTurns = true;
-    else if (a == "--sound-log") {
-      if (!value(&o->soundLog)) return false;
-    } else if (a == "--script") {
-      if (!value(&o->script)) return false;
-    } else if (a == "--record") {
-      if (!value(&o->record)) return false;
-    } else if (a == "--bake-pictures") {
-      if (!value(&o->bake)) return false;
-    } else if (a == "--store") {
-      if (!value(&o->store)) return false;
-    } else if (a == "--screenshots") {
-      if (!value(&o->screenshots)) return false;
-    } else if (a == "--settings") {
-      if (!value(&o->settings)) return false;
+    if (flag != std::end(flags)) {
+      o->*flag->second = true;
+    } else if (text != std::end(texts)) {
+      if (!value(&(o->*text->second))) return false;
     } else if (a == "--pace") {
       std::string pace;
       if (!value(&pace) || (pace != "frames" && pace != "window")) return false;
       o->paceWindow = pace == "window";
-    } else if (a == "--scene") {
-      if (!value(&o->scene)) return false;
     } else if (a == "--set") {
       std::string kv;
       if (!value(&kv) || !eng::Settings().SetPair(kv)) return false;
@@ -126,8 +117,9 @@ bool Parse(int argc, char** argv, Options* o) {
     } else if (a == "--window-height") {
       if (!value(&num)) return false;
       o->windowHeight = std::atoi(num.c_str());
-    } else
+    } else {
       return false;
+    }
   }
   // A recording is of a player's own play in the window, not of a script's.
   return !(o->headless && o->script.empty()) && (o->record.empty() || (!o->headless && o->script.empty()));
