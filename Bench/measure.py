@@ -461,7 +461,8 @@ def report(res, args):
                 "%.2f" % ratio if ratio else "-", goal))
         floors = ", ".join("%d: %s" % (size, mb(s["floor_kb"])) for size, s in starts.items() if "floor_kb" in s)
         lines += ["", "A turn is an input handled and the loop turn that presents its result, from the input to the "
-                  "present (a script's inputs in a row come two frames apart, as a player's would); the longest "
+                  "present (a script's inputs in a row come two frames after the last present, as a player's "
+                  "would); the longest "
                   "frame is the longest loop turn of any kind from waking to presenting, an input's or an "
                   "animation's (the first, the title drawn from nothing, excluded); of the peak memory, the most the "
                   "window's textures took (a software GL driver keeps them in the process's own memory). The floor's "

@@ -212,9 +212,14 @@ void SdlWindow::BeforeInput() {
   if (scriptedInput_) Pump(0);
   // A player's next tap comes frames after the last picture was shown, never within the same
   // refresh: a script's taps in a row are spaced so, or each would wait for the display's
-  // refresh in its present and time that instead of its own work.
-  const double sinceShown = RealNow() - shownAt_;
-  if (sinceShown < kInputGap) Pump(kInputGap - sinceShown);
+  // refresh in its present and time that instead of its own work. A delayed step due in the
+  // gap presents a frame of its own (a lit button going dark, one after another for buttons
+  // pressed in a row), so the gap starts again from that frame; while something animates
+  // there is no such gap, and the tap comes after kInputGapLongest.
+  const double latest = RealNow() + kInputGapLongest;
+  for (double sinceShown = RealNow() - shownAt_; running_ && sinceShown < kInputGap && RealNow() < latest;
+       sinceShown = RealNow() - shownAt_)
+    Pump(kInputGap - sinceShown);
   scriptedInput_ = true;
   inputAt_ = RealNow();
   inputMs_ = -1;

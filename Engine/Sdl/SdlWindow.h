@@ -70,7 +70,8 @@ class SdlWindow {
   bool scriptedInput_ = false;  // handled, its frame not yet run
   double inputAt_ = 0, inputMs_ = -1;
   static constexpr double kInputGap = 2 * FramePacer::kFrame;
-  double shownAt_ = -1;  // real time of the last present
+  static constexpr double kInputGapLongest = 10 * FramePacer::kFrame;  // the most a tap is held back
+  double shownAt_ = -1;                                                // real time of the last present
   unsigned long turns_ = 0, turnsOver16_ = 0;
   double longestTurnMs_ = 0;
   unsigned long long startTicks_ = 0, startCounter_ = 0;
