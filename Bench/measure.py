@@ -46,6 +46,7 @@ SIZES = (960, 1440, 1920)
 PARTS = ("start", "walk", "story", "fsync", "idle")
 SCREEN = "-screen 0 1200x2000x24"  # room for a 1080 x 1920 window
 FSYNC_DELAY_US = 50000
+LAUNCH_SPACING = 10  # s between the launches of runs that go at the same time
 SECTION = "## Turns, starts and memory at three window sizes"
 SETS_BELOW = "<!-- Bench/measure.py puts each new set below this line, the newest first. -->"
 
@@ -126,12 +127,14 @@ _launch_lock = threading.Lock()
 
 def run_in_own_display(job):
     """run_one in a child under `xvfb-run -a`. Launches are spaced out: two xvfb-run started at
-    the same moment can pick the same free display number."""
+    the same moment can pick the same free display number, and two runs of one script started
+    close together play its busiest moments (taps in a row, a lock's buttons) at the same time on
+    the same cores, each timing its neighbour's frames as well as its own."""
     cmd = ["xvfb-run", "-a", "-s", SCREEN, sys.executable, os.path.abspath(__file__), "--run-one", json.dumps(job)]
     for attempt in range(3):
         with _launch_lock:
             p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            time.sleep(1.5)
+            time.sleep(LAUNCH_SPACING)
         out, err = p.communicate()
         for line in reversed(out.splitlines()):
             if line.startswith("{"):
