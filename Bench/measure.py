@@ -387,6 +387,15 @@ class Measurement:
             for size in sizes:
                 res["starts"][size] = {"floor_kb": run_one({"cmd": [self.floor, TITLE_PICTURE, "--window-height",
                                                                     str(size), "--quit-after", "3"]})["kb"]}
+        # The floor holding as many textures as the story kept: what a game that keeps them needs
+        # at least, on a driver that keeps textures in the process's own memory.
+        for size in sizes:
+            kept = [p["textures_mb"] for (script, at, _, _, strace), p in res["plays"].items()
+                    if script == "story" and at == size and not strace and p["textures_mb"]]
+            if kept and size in res["starts"]:
+                res["starts"][size]["floor_textures"] = (max(kept), run_one({"cmd": [
+                    self.floor, TITLE_PICTURE, "--window-height", str(size), "--quit-after", "3",
+                    "--keep-textures", "%.1f" % max(kept)]})["kb"])
         res["minutes"] = (time.monotonic() - t0) / 60
         return res
 
@@ -471,6 +480,17 @@ def report(res, args):
                   "window's textures took (a software GL driver keeps them in the process's own memory). The floor's "
                   "peak memory: %s (goal: the story's peak at most %.1fx)." % (
                       floors, GOAL_MEMORY), ""]
+        with_textures = [(size, s["floor_textures"], s["floor_kb"]) for size, s in starts.items()
+                         if "floor_textures" in s]
+        if with_textures:
+            lines += ["The floor holding as many megabytes of textures more as the story kept (copies of its one "
+                      "picture), its peak memory: %s. %s" % (
+                          ", ".join("%d: %.1f MB of textures, %s, %.2fx the floor" % (size, tex_mb, mb(kb), kb / floor)
+                                    for size, (tex_mb, kb), floor in with_textures),
+                          "Above the goal at every size: on this driver no game that keeps those textures meets it."
+                          if all(kb / floor > GOAL_MEMORY for _, (_, kb), floor in with_textures) else
+                          "Within the goal at %s." % ", ".join(str(size) for size, (_, kb), floor in with_textures
+                                                               if kb / floor <= GOAL_MEMORY)), ""]
         for key, p in plays.items():
             slow = sorted((t for t in p["turns"] if t["ms"] > GOAL_TURN), key=lambda t: -t["ms"])
             if not slow:
@@ -525,7 +545,7 @@ def main():
     ap.add_argument("--sizes", default=",".join(map(str, SIZES)), help="window heights in points")
     ap.add_argument("--only", default=",".join(PARTS), help="parts to run: " + ", ".join(PARTS))
     ap.add_argument("--runs", type=int, default=5, help="starts timed per kind and size")
-    ap.add_argument("--jobs", type=int, default=6, help="window runs at a time, each in its own Xvfb")
+    ap.add_argument("--jobs", type=int, default=3, help="window runs at a time, each in its own Xvfb")
     ap.add_argument("--fsync-size", type=int, default=960, help="window height of the fsync runs")
     ap.add_argument("--slowest", type=int, default=5, help="slow turns listed per run")
     ap.add_argument("--out", help="also write the tables into this file")

@@ -1,10 +1,12 @@
 /* The floor any SDL2 game stands on here: opens the same portrait window, shows one full-screen
    picture (rasterised from SVG like the game's) and redraws only when an event asks for it.
    usage: sdl_floor PICTURE.svg [--window-height POINTS] [--quit-after SECONDS] [--report-first-frame]
-                    [--report-view-changes N]
+                    [--report-view-changes N] [--keep-textures MB]
    (960 points high by default, 9:16 like the game's window). --report-view-changes N times, after
    the first frame, N view changes as the bare floor makes them: the picture's pixels made into a
-   new texture, drawn over a cleared screen and presented; and N redraws of the same texture. */
+   new texture, drawn over a cleared screen and presented; and N redraws of the same texture.
+   --keep-textures MB holds that many megabytes of textures more (copies of the picture) for as
+   long as it runs: the floor's peak memory with the textures a game keeps. */
 #include <SDL.h>
 #include <SDL_image.h>
 #include <stdio.h>
@@ -59,7 +61,7 @@ static void ReportViewChanges(SDL_Renderer *r, SDL_Surface *s, SDL_Texture **t, 
 
 int main(int argc, char **argv) {
   const char *picture = argc > 1 ? argv[1] : NULL;
-  double quitAfter = 0;
+  double quitAfter = 0, keepMb = 0;
   int report = 0, height = 960, viewChanges = 0;
   for (int i = 2; i < argc; ++i) {
     if (!strcmp(argv[i], "--quit-after") && i + 1 < argc)
@@ -70,6 +72,8 @@ int main(int argc, char **argv) {
       report = 1;
     else if (!strcmp(argv[i], "--report-view-changes") && i + 1 < argc)
       viewChanges = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--keep-textures") && i + 1 < argc)
+      keepMb = atof(argv[++i]);
   }
   if (!picture || height <= 0) {
     fprintf(stderr, "usage: sdl_floor PICTURE.svg [--window-height POINTS] [--quit-after S] [--report-first-frame]\n");
@@ -95,6 +99,14 @@ int main(int argc, char **argv) {
     return 1;
   }
   SDL_Texture *t = SDL_CreateTextureFromSurface(r, s);
+  /* Each copy drawn once, so that the driver has really made it. */
+  const double pictureMb = (double)s->w * s->h * 4 / (1 << 20);
+  int kept = keepMb > 0 ? (int)(keepMb / pictureMb + 0.999) : 0;
+  SDL_Texture **keep = kept > 0 ? calloc((size_t)kept, sizeof *keep) : NULL;
+  for (int i = 0; keep && i < kept; ++i) {
+    keep[i] = SDL_CreateTextureFromSurface(r, s);
+    SDL_RenderCopy(r, keep[i], NULL, NULL);
+  }
   if (viewChanges > 0) {
     ReportViewChanges(r, s, &t, viewChanges);
     running = 0;
@@ -121,6 +133,8 @@ int main(int argc, char **argv) {
     }
     if (quitAfter > 0 && (SDL_GetTicks64() - start) / 1000.0 >= quitAfter) running = 0;
   }
+  for (int i = 0; keep && i < kept; ++i) SDL_DestroyTexture(keep[i]);
+  free(keep);
   SDL_DestroyTexture(t);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
