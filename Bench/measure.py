@@ -544,7 +544,7 @@ def main():
     ap.add_argument("build", nargs="?")
     ap.add_argument("--sizes", default=",".join(map(str, SIZES)), help="window heights in points")
     ap.add_argument("--only", default=",".join(PARTS), help="parts to run: " + ", ".join(PARTS))
-    ap.add_argument("--runs", type=int, default=5, help="starts timed per kind and size")
+    ap.add_argument("--runs", type=int, default=9, help="starts timed per kind and size")
     ap.add_argument("--jobs", type=int, default=3, help="window runs at a time, each in its own Xvfb")
     ap.add_argument("--fsync-size", type=int, default=960, help="window height of the fsync runs")
     ap.add_argument("--slowest", type=int, default=5, help="slow turns listed per run")
