@@ -25,6 +25,21 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+// The shell command that runs `command` under an X display of its own, 600 x 1000, killed after
+// two minutes. Xvfb picks a free display itself and says which (-displayfd), so window tests run
+// side by side never both take one number, as two `xvfb-run -a` started at once can.
+std::string OnOwnDisplay(const TempDir& dir, const std::string& command) {
+  const std::string script = dir.File("own-display.sh");
+  std::ofstream(script) << "rm -f \"$0.display\"\n"
+                        << "Xvfb -displayfd 3 -nolisten tcp -screen 0 600x1000x24 3>\"$0.display\" >/dev/null 2>&1 &\n"
+                        << "x=$!\ntrap 'kill $x 2>/dev/null' EXIT\ntrap 'exit 124' TERM\n"
+                        << "n=0; until [ -s \"$0.display\" ] || [ $n -ge 300 ]; do sleep 0.1; n=$((n+1)); done\n"
+                        << "[ -s \"$0.display\" ] || { echo 'Xvfb did not start' >&2; exit 1; }\n"
+                        << "export DISPLAY=:$(cat \"$0.display\")\n"
+                        << command << "\n";
+  return "timeout 120 sh " + script;
+}
+
 // Plays `moves` (a shell fragment with $W the game's window, and `said TEXT`, which waits until
 // the game has printed TEXT) against the game in a 540 x 960 window, from its first frame on;
 // returns the game's output and, through `code`, its exit status (-1 when killed). Waiting for
@@ -41,8 +56,8 @@ std::string PlayInWindow(const std::string& args, const std::string& moves, int*
       << moves << "\n"
       << "if kill -0 $game 2>/dev/null; then kill $game; wait $game; echo killed >>\"$2\";"
       << " else wait $game; echo \"exit $?\" >>\"$2\"; fi\n";
-  std::string cmd = "timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' sh " + dir.File("play.sh") +
-                    " " STREET_EXE " " + dir.File("out.txt") + " >/dev/null 2>&1";
+  const std::string cmd =
+      OnOwnDisplay(dir, "sh " + dir.File("play.sh") + " " STREET_EXE " " + dir.File("out.txt") + " >/dev/null 2>&1");
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::string out = ReadFile(dir.File("out.txt"));
   *code = out.find("killed") != std::string::npos ? -1 : std::atoi(out.substr(out.rfind("exit ") + 5).c_str());
@@ -109,7 +124,7 @@ int Unmatched(const std::string& a, const std::string& b) {
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   }
   TempDir dir_;
   TestGame scene_;  // where the controls are
@@ -201,9 +216,9 @@ TEST_F(Window, APlayRecordedInTheWindowReplaysHeadlessToTheSameStoreAndScreen) {
 // no folder for them, rather than writing pictures wherever it was started.
 TEST_F(Window, AScriptWithoutAScreenshotFolderWritesNoPictures) {
   std::ofstream(dir_.File("shot.script")) << "wait 0.2\nscreenshot stray.png\n";
-  const std::string cmd = "cd " + dir_.Path().string() +
-                          " && timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' " STREET_EXE
-                          " --window-height 960 --script shot.script --store p.sqlite3 >out.txt 2>&1";
+  const std::string cmd = OnOwnDisplay(
+      dir_, "cd " + dir_.Path().string() +
+                " && " STREET_EXE " --window-height 960 --script shot.script --store p.sqlite3 >out.txt 2>&1");
   EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadFile(dir_.File("out.txt"));
   EXPECT_NE(ReadFile(dir_.File("out.txt")).find("screenshot stray.png skipped"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_.File("stray.png")));
