@@ -14,8 +14,11 @@ int MixerVolume(float decibels) {
 }  // namespace
 
 SdlAudio::SdlAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  const bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!subsystem || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     Logger().Write(std::string("no audio device (") + SDL_GetError() + "): the game plays without sound");
+    // Nothing will play: stop the subsystem and its device watcher rather than leave them running.
+    if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   Mix_AllocateChannels(24);
@@ -30,6 +33,7 @@ SdlAudio::~SdlAudio() {
     if (c) Mix_FreeChunk(c);
   for (auto& [n, m] : music_) Mix_FreeMusic(m);
   Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudio::LoadClip(const std::string& name, const std::string& file, std::string* error) {
