@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "DrawList.h"
 #include "FramePacer.h"
 #include "PaintControler.h"
 #include "ScriptRecorder.h"
@@ -86,6 +87,88 @@ TEST(Pacing, TheStoryPlaysTheSameWhenTheWindowSleepsBetweenSteps) {
       for (TestGame* g : {&frames, &window}) ASSERT_TRUE(g->Play(line));
       ASSERT_TRUE(OutcomeOf(frames) == OutcomeOf(window));
     }
+  }
+}
+
+namespace {
+
+// Watches a game frame by frame: the window redraws only when the scene's version moved (or a
+// scene was loaded), so a frame that draws differently from the one before while neither moved
+// is a change the window would not show until something else changed.
+struct DrawnWatch {
+  TestGame& g;
+  eng::DrawListBuilder builder{GameFont()};
+  std::string drawn;
+  unsigned long version = 0, loads = 0;
+  std::string where;
+  std::vector<std::string> unseen;
+
+  explicit DrawnWatch(TestGame& game) : g(game) {
+    Look();
+    g.runner().SetLoop(
+        [this](double seconds) {
+          const double frame = 1.0 / 60.0;
+          for (double done = 0; done < seconds - 1e-9; done += frame) {
+            g.rt().Frame(std::min(frame, seconds - done));
+            Look();
+          }
+        },
+        nullptr);
+  }
+  void Look() {
+    const eng::Scene& scene = g.rt().GetScene();
+    std::string now = Drawn(builder.Build(scene));
+    if (scene.version == version && g.rt().SceneLoads() == loads && now != drawn && unseen.size() < 5)
+      unseen.push_back(where + ":\n" + FirstDifference(drawn, now));
+    drawn = std::move(now);
+    version = scene.version;
+    loads = g.rt().SceneLoads();
+  }
+  // What a painter would draw, one line an item, to tell when two frames show different things.
+  static std::string Drawn(const std::vector<eng::DrawItem>& items) {
+    std::ostringstream out;
+    for (const eng::DrawItem& d : items) {
+      out << static_cast<int>(d.kind) << ' ' << d.rect.x << ',' << d.rect.y << ' ' << d.rect.w << 'x' << d.rect.h;
+      for (const eng::Color& c : {d.color, d.textColor})
+        out << ' ' << int(c.r) << '.' << int(c.g) << '.' << int(c.b) << '.' << int(c.a);
+      out << ' ' << d.picture << ' ' << d.fontSize << ' ' << static_cast<int>(d.align) << ' ' << d.canvas;
+      for (const std::string& l : d.lines) out << " |" << l;
+      out << '\n';
+    }
+    return out.str();
+  }
+  static std::string FirstDifference(const std::string& before, const std::string& after) {
+    std::istringstream a(before), b(after);
+    for (std::string la, lb;;) {
+      const bool moreA = static_cast<bool>(std::getline(a, la)), moreB = static_cast<bool>(std::getline(b, lb));
+      if (!moreA && !moreB) return "";
+      if (la != lb || moreA != moreB)
+        return "  before: " + (moreA ? la : "(nothing)") + "\n  after:  " + (moreB ? lb : "(nothing)");
+    }
+  }
+};
+
+}  // namespace
+
+// Whatever changes what is drawn says so: played frame by frame, the whole story, and the ads
+// (the banner coming up, the overlays and their countdowns) with a network that fills them.
+TEST(Pacing, NothingDrawnChangesWithoutTheSceneSayingSo) {
+  {
+    TestGame g;
+    DrawnWatch watch(g);
+    for (const auto& [step, script] : StorySteps()) {
+      watch.where = "step " + step;
+      ASSERT_TRUE(g.Play(script));
+    }
+    EXPECT_TRUE(watch.unseen.empty()) << watch.unseen.front();
+  }
+  for (const Case& c : kIdleCases) {
+    TestGame g(eng::ProgressStore::InMemory(), TestGame::AdsFill(0.5));
+    DrawnWatch watch(g);
+    watch.where = c.what;
+    g.ContinueWith({});
+    g.Play(std::string("wait 1\n") + c.script);
+    EXPECT_TRUE(watch.unseen.empty()) << watch.unseen.front();
   }
 }
 

@@ -97,8 +97,9 @@ void StandInAdScreens::ShowBanner(bool shown, bool top) {
                     .text = "広告バナー（代わりの表示）",
                     .fontSize = 40});
     banner_->control = banner_->cover = true;
+    banner_->ownShown = false;  // until shown below, which tells the window to draw it
   }
   // Full width across its edge, as an anchored adaptive banner is.
-  if (shown) banner_->offset = {0, top ? eng::kScreenHeight - kBannerHeight : 0, 0};
+  if (shown) rt_.SetLocalOffset(banner_, 0, top ? eng::kScreenHeight - kBannerHeight : 0, 0);
   rt_.SetShown(banner_, shown);
 }
