@@ -230,6 +230,13 @@ class Measurement:
     def game(self, size, *extra):
         return [self.street, "--settings", self.settings, "--window-height", str(size)] + list(extra)
 
+    def floor_at(self, size, *extra):
+        return [self.floor, TITLE_PICTURE, "--window-height", str(size)] + list(extra)
+
+    def floor_peak_kb(self, size, *extra):
+        """The floor's peak memory over 3 s with the title up."""
+        return run_one({"cmd": self.floor_at(size, "--quit-after", "3", *extra)})["kb"]
+
     def store(self, keys):
         path = os.path.join(self.new_dir("store"), "progress.sqlite3")
         if keys:
@@ -306,14 +313,14 @@ class Measurement:
         return (run_in_own_display(job) if self.own_display else run_one(job))["percent"]
 
     def floor_idle(self, size):
-        job = {"kind": "idle", "cmd": [self.floor, TITLE_PICTURE, "--window-height", str(size)], "settle": 2.0,
+        job = {"kind": "idle", "cmd": self.floor_at(size), "settle": 2.0,
                 "span": 10.0}
         return (run_in_own_display(job) if self.own_display else run_one(job))["percent"]
 
     def starts(self, size):
         """Interleaved rounds, one process at a time: the floor, the game warm, fresh, and warm with
         sound, each to its first presented frame."""
-        floor = [self.floor, TITLE_PICTURE, "--window-height", str(size), "--report-first-frame", "--quit-after", "0.5"]
+        floor = self.floor_at(size, "--report-first-frame", "--quit-after", "0.5")
         times = {"floor": [], "warm": [], "fresh": [], "sound": []}
         store = self.store([])
         for _ in range(self.args.runs):
@@ -322,12 +329,10 @@ class Measurement:
                 cmd = self.game(size, "--store", store, "--report-first-frame", "--quit-after", "0.5")
                 env = self.env(self.cache_for(size, kind == "fresh"), kind == "sound")
                 times[kind].append(run_one({"kind": "start", "cmd": cmd, "env": env})["ms"])
-        floor_peak = run_one({"cmd": [self.floor, TITLE_PICTURE, "--window-height", str(size), "--quit-after", "3"]})
         # What one frame costs the bare floor at this size: a new full-screen texture drawn, and a redraw.
-        frame = run_one({"cmd": [self.floor, TITLE_PICTURE, "--window-height", str(size), "--report-view-changes",
-                                 "40"]})
+        frame = run_one({"cmd": self.floor_at(size, "--report-view-changes", "40")})
         floor_frame = {m.group(1): (float(m.group(2)), float(m.group(3))) for m in VIEW_CHANGE.finditer(frame["out"])}
-        return {k: statistics.median(v) for k, v in times.items()} | {"floor_kb": floor_peak["kb"],
+        return {k: statistics.median(v) for k, v in times.items()} | {"floor_kb": self.floor_peak_kb(size),
                                                                        "floor_frame": floor_frame}
 
     def headless(self):
@@ -385,17 +390,15 @@ class Measurement:
         if not res["starts"] and ("walk" in parts or "story" in parts):
             # The memory ratios need the floor's peak at each size even without the starts.
             for size in sizes:
-                res["starts"][size] = {"floor_kb": run_one({"cmd": [self.floor, TITLE_PICTURE, "--window-height",
-                                                                    str(size), "--quit-after", "3"]})["kb"]}
+                res["starts"][size] = {"floor_kb": self.floor_peak_kb(size)}
         # The floor holding as many textures as the story kept: what a game that keeps them needs
         # at least, on a driver that keeps textures in the process's own memory.
         for size in sizes:
             kept = [p["textures_mb"] for (script, at, _, _, strace), p in res["plays"].items()
                     if script == "story" and at == size and not strace and p["textures_mb"]]
             if kept and size in res["starts"]:
-                res["starts"][size]["floor_textures"] = (max(kept), run_one({"cmd": [
-                    self.floor, TITLE_PICTURE, "--window-height", str(size), "--quit-after", "3",
-                    "--keep-textures", "%.1f" % max(kept)]})["kb"])
+                res["starts"][size]["floor_textures"] = (
+                    max(kept), self.floor_peak_kb(size, "--keep-textures", "%.1f" % max(kept)))
         res["minutes"] = (time.monotonic() - t0) / 60
         return res
 

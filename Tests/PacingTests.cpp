@@ -107,7 +107,7 @@ struct DrawnWatch {
     Look();
     g.runner().SetLoop(
         [this](double seconds) {
-          const double frame = 1.0 / 60.0;
+          const double frame = eng::FramePacer::kFrame;
           for (double done = 0; done < seconds - 1e-9; done += frame) {
             g.rt().Frame(std::min(frame, seconds - done));
             Look();
