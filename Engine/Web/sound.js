@@ -13,6 +13,8 @@
 // in the background. Without an audio device, or for a clip that does not decode, the game plays
 // on silently after one console message naming the reason.
 
+import { readIfThere } from './bridge.js';
+
 const SILENT_DB = -80;
 // An effect asked for before its clip was decoded still plays if it is this late at most.
 const LATE_EFFECT_SECONDS = 0.25;
@@ -177,4 +179,22 @@ export class PageSound {
   count(name) {
     this.started[name] = (this.started[name] || 0) + 1;
   }
+}
+
+// The game's sound: the module's clips, played as the game's queue says. The browser lets it
+// start in a user gesture's handler; a hidden page suspends it.
+export function startSound(api, FS, sceneDir) {
+  const table = readIfThere(FS, `${sceneDir}/sounds.json`);
+  const sound = new PageSound({
+    readFile: (path) => readIfThere(FS, path),
+    clips: JSON.parse(api.clips()),
+    table: table && JSON.parse(new TextDecoder().decode(table)),
+    sceneDir,
+  });
+  // touchend too: older iPhone Safari lets audio start only there.
+  for (const type of ['pointerdown', 'keydown', 'touchend']) window.addEventListener(type, () => sound.unlock(), true);
+  document.addEventListener('visibilitychange', () => sound.setHidden(document.hidden));
+  window.addEventListener('pagehide', () => sound.setHidden(true));
+  window.addEventListener('pageshow', () => sound.setHidden(document.hidden));
+  return sound;
 }

@@ -1,0 +1,285 @@
+// The painter: the module's draw list painted on the page's canvas, and the cache of pictures
+// rasterised for it.
+//
+// The module's draw list is JSON, in drawing order, rectangles in logical units (1080 x 1920)
+// with y growing downwards:
+//   {"k":"fill",   x,y,w,h, c:[r,g,b,a]}
+//   {"k":"pic",    x,y,w,h, src:"pictures/a.svg", c:[r,g,b,a], opaque}   c tints (multiplies) it
+//   {"k":"glyph",  x,y,w,h, lines:["7"], size, lh, asc, tc:[r,g,b,a], c}   c: the fill under it
+//   {"k":"text",   x,y,w,h, lines:[...], size, lh, asc, align:"left|centre|right", c}
+//                  lh: a line's step to the next, asc: its baseline below the line's top
+//   {"k":"canvas", x,y,w,h, id, v}                                       v: its pixels' version
+//   {"k":"push",   x,y,w,h} / {"k":"pop"}                                clip rectangles, nested
+
+import { textFamily } from './font.js';
+
+export const LOGICAL_WIDTH = 1080;
+export const LOGICAL_HEIGHT = 1920;
+
+const ALIGN = { left: 'left', centre: 'center', center: 'center', right: 'right' };
+
+function css(color, fallback = [255, 255, 255, 255]) {
+  const [r, g, b, a] = color || fallback;
+  return `rgba(${r},${g},${b},${a / 255})`;
+}
+
+function isWhite(color) {
+  return !color || (color[0] === 255 && color[1] === 255 && color[2] === 255);
+}
+
+// Each picture is rasterised by the browser once per drawn pixel size and tint, and kept
+// while it fits the budget (least recently drawn ones go first).
+export class PictureCache {
+  // sceneFiles(file): the file's bytes when the module carries the scene, else null (fetched
+  // from baseUrl then).
+  constructor(sceneFiles, baseUrl, onArrival) {
+    this.sceneFiles = sceneFiles;
+    this.baseUrl = baseUrl;
+    this.onArrival = onArrival;
+    this.images = new Map(); // file -> {image, ready, failed, painted}
+    this.rasters = new Map(); // key -> canvas, in order of last use
+    this.pixels = 0;
+    // Until the first list of pictures ahead sets it (PicturesAhead), room for two screens.
+    this.budget = 2 * LOGICAL_WIDTH * LOGICAL_HEIGHT;
+    this.kept = new Set(); // keys the budget is made for: evicted last
+    this.rasterised = 0;
+    this.rasterisedInFrames = 0; // of those, the ones a paint had to make itself
+  }
+
+  static key(file, width, height, color) {
+    const tint = isWhite(color) ? '' : color.slice(0, 3).join(',');
+    return `${file}@${width}x${height}${tint && '*' + tint}`;
+  }
+
+  has(file, width, height, color) {
+    return this.rasters.has(PictureCache.key(file, width, height, color));
+  }
+
+  image(file) {
+    let entry = this.images.get(file);
+    if (!entry) {
+      entry = { image: new Image(), ready: false, failed: false, painted: false };
+      entry.image.onload = () => {
+        entry.ready = true;
+        // A picture loaded ahead of need makes no frame.
+        if (entry.painted) this.onArrival();
+      };
+      entry.image.onerror = () => {
+        entry.failed = true;
+        console.error(`the picture ${file} could not be loaded`);
+      };
+      const bytes = this.sceneFiles(file);
+      entry.image.src = bytes ? URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' })) : this.baseUrl + file;
+      this.images.set(file, entry);
+    }
+    return entry;
+  }
+
+  // Whether every picture `items` draws has arrived (or failed), asking for those not yet asked.
+  arrived(items) {
+    let all = true;
+    for (const item of items) {
+      if (item.k !== 'pic') continue;
+      const entry = this.image(item.src);
+      entry.painted = true;
+      if (!entry.ready && !entry.failed) all = false;
+    }
+    return all;
+  }
+
+  // The picture at `width` x `height` device pixels tinted by rgb, or null until it arrived.
+  // `ahead`: asked for before it is drawn, so its arrival paints nothing.
+  raster(file, width, height, color, ahead = false) {
+    const tint = isWhite(color) ? '' : color.slice(0, 3).join(',');
+    const key = PictureCache.key(file, width, height, color);
+    const kept = this.rasters.get(key);
+    if (kept) {
+      this.rasters.delete(key);
+      this.rasters.set(key, kept);
+      return kept;
+    }
+    const entry = this.image(file);
+    if (!ahead) entry.painted = true;
+    if (!entry.ready) return null;
+    const raster = document.createElement('canvas');
+    raster.width = width;
+    raster.height = height;
+    const g = raster.getContext('2d');
+    g.drawImage(entry.image, 0, 0, width, height);
+    if (tint) {
+      g.globalCompositeOperation = 'multiply';
+      g.fillStyle = `rgb(${tint})`;
+      g.fillRect(0, 0, width, height);
+      g.globalCompositeOperation = 'destination-in';
+      g.drawImage(entry.image, 0, 0, width, height);
+    }
+    this.rasters.set(key, raster);
+    this.pixels += width * height;
+    this.rasterised++;
+    if (!ahead) this.rasterisedInFrames++;
+    this.trim(key);
+    return raster;
+  }
+
+  // Drops the least recently drawn rasters until the budget holds: first those the budget is
+  // not made for, then the rest; never `spare` (the one being drawn).
+  trim(spare = null) {
+    for (const keptToo of [false, true]) {
+      for (const [key, old] of this.rasters) {
+        if (this.pixels <= this.budget) return;
+        if (key === spare || (!keptToo && this.kept.has(key))) continue;
+        this.pixels -= old.width * old.height;
+        this.rasters.delete(key);
+      }
+    }
+  }
+
+  // Pictures a paint asked for that have neither arrived nor failed.
+  get loading() {
+    let n = 0;
+    for (const entry of this.images.values()) if (entry.painted && !entry.ready && !entry.failed) n++;
+    return n;
+  }
+}
+
+export class Painter {
+  constructor(canvas, pictures, api) {
+    this.canvas = canvas;
+    this.g = canvas.getContext('2d');
+    this.pictures = pictures;
+    this.api = api;
+    this.canvasRasters = new Map(); // canvas id -> offscreen canvas
+    this.layout();
+  }
+
+  // Fits the logical screen into the canvas, centred (letterbox); the page's style keeps the
+  // canvas inside the screen's safe area.
+  layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = this.canvas.getBoundingClientRect();
+    const width = Math.max(1, box.width), height = Math.max(1, box.height);
+    this.scale = Math.min(width / LOGICAL_WIDTH, height / LOGICAL_HEIGHT);
+    this.left = (width - LOGICAL_WIDTH * this.scale) / 2;
+    this.top = (height - LOGICAL_HEIGHT * this.scale) / 2;
+    this.box = box;
+    this.ratio = ratio;
+    this.canvas.width = Math.round(box.width * ratio);
+    this.canvas.height = Math.round(box.height * ratio);
+    // One logical unit in device pixels; pictures go through at whole device pixels.
+    this.unit = this.scale * ratio;
+  }
+
+  // The device pixels a picture drawn w x h logical units is rasterised at.
+  devicePixels(w, h) {
+    return [Math.max(1, Math.round(w * this.unit)), Math.max(1, Math.round(h * this.unit))];
+  }
+
+  // The logical point (origin bottom-left) under a client position, or null off the screen.
+  toLogical(clientX, clientY) {
+    const x = (clientX - this.box.left - this.left) / this.scale;
+    const y = LOGICAL_HEIGHT - (clientY - this.box.top - this.top) / this.scale;
+    const inside = x >= 0 && x < LOGICAL_WIDTH && y >= 0 && y < LOGICAL_HEIGHT;
+    return { x, y, inside };
+  }
+
+  paint(items) {
+    const g = this.g;
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.fillStyle = '#000';
+    g.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    const u = this.unit;
+    g.setTransform(u, 0, 0, u, this.left * this.ratio, this.top * this.ratio);
+    g.save();
+    g.beginPath();
+    g.rect(0, 0, LOGICAL_WIDTH, LOGICAL_HEIGHT);
+    g.clip();
+    for (const item of items) this.draw(item);
+    g.restore();
+  }
+
+  draw(item) {
+    const g = this.g;
+    const { x, y, w, h } = item;
+    switch (item.k) {
+      case 'fill':
+        g.fillStyle = css(item.c);
+        g.fillRect(x, y, w, h);
+        break;
+      case 'pic': {
+        // Whole device pixels, so the raster lands on the pixel grid as drawn.
+        const [px, py] = this.devicePixels(w, h);
+        const raster = this.pictures.raster(item.src, px, py, item.c);
+        if (!raster) break;
+        g.globalAlpha = item.c ? item.c[3] / 255 : 1;
+        g.drawImage(raster, x, y, w, h);
+        g.globalAlpha = 1;
+        break;
+      }
+      case 'glyph':
+        if (item.c && item.c[3] > 0) {
+          g.fillStyle = css(item.c);
+          g.fillRect(x, y, w, h);
+        }
+        this.lines(item, item.tc, item.size, item.lh, item.asc, 'centre');
+        break;
+      case 'text':
+        this.lines(item, item.c, item.size, item.lh, item.asc, item.align);
+        break;
+      case 'canvas': {
+        let kept = this.canvasRasters.get(item.id);
+        if (!kept || kept.version !== item.v) {
+          const pixels = this.api.canvasPixels(item.id);
+          if (!pixels) break;
+          if (!kept || kept.raster.width !== pixels.width || kept.raster.height !== pixels.height) {
+            kept = { raster: document.createElement('canvas') };
+            kept.raster.width = pixels.width;
+            kept.raster.height = pixels.height;
+            this.canvasRasters.set(item.id, kept);
+          }
+          const copy = new ImageData(new Uint8ClampedArray(pixels.rgba), pixels.width, pixels.height);
+          kept.raster.getContext('2d').putImageData(copy, 0, 0);
+          kept.version = item.v;
+        }
+        g.drawImage(kept.raster, x, y, w, h);
+        break;
+      }
+      case 'push':
+        g.save();
+        g.beginPath();
+        g.rect(x, y, w, h);
+        g.clip();
+        break;
+      case 'pop':
+        g.restore();
+        break;
+      default:
+        console.warn(`draw list: unknown item ${JSON.stringify(item)}`);
+    }
+  }
+
+  // The lines as the game wrapped them, one below the other, the block centred in the height,
+  // as the window's text renderer sets them: each line's box is `lh` tall (the font's line skip)
+  // with its baseline `asc` (the font's ascent) below the box's top, both from the table of the
+  // window's face that the module measures by. Like the window, it rounds in device pixels: the
+  // font size, the line step and the ascent to whole pixels (the ascent up), the box's edges to
+  // the nearest, so a block sits on the very pixel rows the window's does.
+  lines(item, color, size, lineHeight, ascent, align) {
+    const g = this.g;
+    const lines = item.lines || [];
+    const u = this.unit, oy = this.top * this.ratio;
+    const px = Math.max(4, Math.round(size * u));
+    const step = Math.max(1, Math.round(lineHeight * u));
+    const rise = Math.ceil((ascent / size) * px - 1e-4);
+    const top = Math.round(item.y * u + oy), bottom = Math.round((item.y + item.h) * u + oy);
+    let baseline = top + Math.trunc((bottom - top - step * lines.length) / 2) + rise;
+    g.font = `${px / u}px ${textFamily()}`;
+    g.fillStyle = css(color, [0, 0, 0, 255]);
+    g.textAlign = ALIGN[align] || 'center';
+    g.textBaseline = 'alphabetic';
+    const x = g.textAlign === 'left' ? item.x : g.textAlign === 'right' ? item.x + item.w : item.x + item.w / 2;
+    for (const line of lines) {
+      g.fillText(line, x, (baseline - oy) / u);
+      baseline += step;
+    }
+  }
+}
