@@ -1,7 +1,6 @@
 // Serves the page on 127.0.0.1 and opens it in Debian's chromium through playwright-core.
-// The page's folder, as tools/street web lays it out: the page (Engine/Web), the game module
-// (build/web: street.js, .wasm, .data) and the scene's pictures side by side. With
-// `{ fake: true }` the stand-in module (fake-module.js) and its scene take their places.
+// The page's folder is the site as tools/street lays it out (build/web/site); with
+// `{ fake: true }` the same page with the stand-in module (fake-module.js) and its scene.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
@@ -13,28 +12,19 @@ import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..'));
-const builtModule = process.env.STREET_MODULE_DIR || join(root, 'build', 'web');
-export const moduleBuilt = existsSync(join(builtModule, 'street.wasm'));
+// The page as tools/street lays it out (tools/web/assemble-site.py): the game's site, or with
+// `fake` the same page with the stand-in module and its scene.
+const sites = {
+  real: process.env.STREET_SITE || join(root, 'build', 'web', 'site'),
+  fake: join(root, 'build', 'web', 'fake-site'),
+};
 
-// The page's font, made with the module (or with the native game, from the same face).
-const builtFont = [builtModule, join(root, 'build', 'default')]
-  .map((dir) => join(dir, 'font', 'street-font.woff2'))
-  .find((file) => existsSync(file));
-
-function folders(fake) {
-  const page = join(root, 'Engine', 'Web');
-  const font = builtFont ? { '/font/street-font.woff2': builtFont } : {};
-  return fake
-    ? {
-        // The page asks for the module's wasm and data up front; the stand-in reads neither.
-        files: {
-          ...Object.fromEntries(['/street.js', '/street.wasm', '/street.data'].map((f) => [f, join(root, 'Tests/web/fake-module.js')])),
-          ...font,
-        },
-        dirs: [page, join(root, 'Tests/web/fake-scene')],
-      }
-    : { files: {}, dirs: [page, builtModule, join(root, 'Assets/Scenes/Street')] };
+function siteFor(fake) {
+  const dir = fake ? sites.fake : sites.real;
+  if (!existsSync(join(dir, 'index.html'))) throw new Error(`the page is not assembled in ${dir} (tools/street web-browser-test does it)`);
+  return dir;
 }
+export const moduleBuilt = existsSync(join(sites.real, 'street.wasm'));
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
@@ -43,22 +33,19 @@ const types = {
   '.woff2': 'font/woff2',
 };
 
-async function fileFor({ files, dirs }, urlPath) {
-  if (files[urlPath]) return files[urlPath];
-  for (const dir of dirs) {
-    const file = normalize(join(dir, urlPath === '/' ? 'index.html' : urlPath));
-    if (!file.startsWith(dir + sep)) return null;
-    try {
-      if ((await stat(file)).isFile()) return file;
-    } catch {}
-  }
+async function fileFor(dir, urlPath) {
+  const file = normalize(join(dir, urlPath === '/' ? 'index.html' : urlPath));
+  if (!file.startsWith(dir + sep)) return null;
+  try {
+    if ((await stat(file)).isFile()) return file;
+  } catch {}
   return null;
 }
 
 export async function serve({ fake = false } = {}) {
-  const layout = folders(fake);
+  const dir = siteFor(fake);
   const server = createServer(async (req, res) => {
-    const file = await fileFor(layout, decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    const file = await fileFor(dir, decodeURIComponent(new URL(req.url, 'http://x').pathname));
     if (!file) {
       res.writeHead(404).end();
       return;

@@ -1,7 +1,7 @@
 // Pictures made ready ahead in the real game: after a walk to a view and a moment idle, the view
 // one tap away paints with pictures rasterised before, none inside its frame, and the picture
 // budget holds everything near.
-// Skipped until the module is built (build/web/street.wasm, or STREET_MODULE_DIR).
+// Skipped until the module is built (build/web/site, or STREET_SITE).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';

@@ -1,7 +1,7 @@
 // The real game in the page, played by touch in chromium: the title's first paint, the
 // opening advanced by taps, the back gesture, the save across a reload and a fresh profile.
 // The game's state is read with the script language's `expect` lines (window.street.script).
-// Skipped until the module is built (build/web/street.wasm, or STREET_MODULE_DIR).
+// Skipped until the module is built (build/web/site, or STREET_SITE).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';

@@ -86,6 +86,9 @@ test("the title's music loops over its clip's stretch; a tap on the menu button 
 // clicks (what the encoder's model of hearing lets go); another clip or silence is near 0 dB.
 test('every clip decodes in the page to its WAV: as long, and sample-aligned', { skip, timeout: 60000 }, async () => {
   const context = await shared.browser.newContext(phone);
+  // The site carries only the MP3s: the WAVs they were made from come from the scene's folder.
+  await context.route('**/*.wav', (route) =>
+    route.fulfill({ contentType: 'audio/wav', body: readFileSync(join(root, 'Assets/Scenes/Street', new URL(route.request().url()).pathname)) }));
   const { page, errors } = await open(context, shared.server.url);
   const clips = await page.evaluate(async () => {
     const s = window.street.sound, out = {};
