@@ -16,7 +16,7 @@ const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..')
 // `fake` the same page with the stand-in module and its scene.
 const sites = {
   real: process.env.STREET_SITE || join(root, 'build', 'web', 'site'),
-  fake: join(root, 'build', 'web', 'fake-site'),
+  fake: process.env.STREET_FAKE_SITE || join(root, 'build', 'web', 'fake-site'),
 };
 
 function siteFor(fake) {

@@ -17,6 +17,12 @@ import os
 import shutil
 import sys
 
+import site_compress
+import site_hashed_names
+import site_icons
+import site_precache
+import site_title
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MODULE_FILES = ("street.js", "street.wasm", "street.data")
@@ -66,8 +72,10 @@ def copy_extra(out, folders):
             shutil.copy2(os.path.join(folder, name), out)
 
 
-# What is done to the copied site, in order; each step takes (out, options).
-STEPS = []
+# What is done to the copied site, in order; each step takes (out, options). Names are hashed
+# after everything that refers to them is in place, the worker lists the files by those names,
+# and the compressed copies are made of the final files.
+STEPS = [site_icons.run, site_title.run, site_hashed_names.run, site_precache.run, site_compress.run]
 
 
 def main():
