@@ -1,19 +1,24 @@
-// The page in Debian's chromium (playwright-core from Tests/web/node_modules): load to the first
-// painted title frame, the bundle's size, the page's memory after walking the town, idle CPU on
-// the title and the frames over 16 ms. Prints a table; a measurement, not a test.
+// The page in Debian's chromium (playwright-core from Tests/web/node_modules): the start on a
+// phone's CPU and line, cold and warm (the second visit served by the service worker), what it
+// costs on the network and on the main thread, and the start's own steps; Lighthouse 12 mobile
+// (Bench/web/node_modules, which only `tools/street web-bench` installs); then load to the first
+// painted title frame on faster lines, the bundle's size, the page's memory after walking the
+// town, idle CPU on the title and the frames over 16 ms. Prints tables ready for BENCHMARKS.md;
+// a measurement, not a test.
 //
 //   node Bench/web_measure.mjs [SITE]      SITE: the assembled page (default build/web/site)
+//   STREET_WEB_RUNS (5) loads of each kind, STREET_LIGHTHOUSE_RUNS (3; 0 leaves it out)
 //
-// The site is served from 127.0.0.1 as a static server would serve it: compressed (brotli or
-// gzip, as the browser asks) and cacheable, so a second load in the same profile is the warm case.
-import { createServer } from 'node:http';
-import { readFileSync, readdirSync, statSync, mkdtempSync, rmSync } from 'node:fs';
-import { join, extname, relative, normalize, dirname, sep } from 'node:path';
+// The site is served from 127.0.0.1 by tools/web/serve.py, as `tools/street web` serves it: the
+// assembly's brotli or gzip copies as the browser asks, the hashed files cacheable for ever, so a
+// second load in the same profile is the warm case.
+import { existsSync, readFileSync, readdirSync, statSync, mkdtempSync, rmSync } from 'node:fs';
+import { join, relative, normalize, dirname, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { tmpdir } from 'node:os';
 import { execFileSync } from 'node:child_process';
-import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
 import { createRequire } from 'node:module';
+import { serveSite } from '../Tests/web/site-server.mjs';
 
 const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..'));
 const require = createRequire(join(root, 'Tests/web/package.json'));
@@ -21,9 +26,17 @@ const { chromium } = require('playwright-core');
 
 const site = normalize(process.argv[2] || join(root, 'build/web/site'));
 const RUNS = Number(process.env.STREET_WEB_RUNS || 5);
+const LIGHTHOUSE_RUNS = Number(process.env.STREET_LIGHTHOUSE_RUNS ?? 3);
 const PHONE = { viewport: { width: 540, height: 960 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
-// The slow case: a phone's CPU (4x slower) on a 20 Mbit/s line with 20 ms round trips.
+// The start is measured on a phone of today's size, at its device pixels.
+const START_PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+// A phone's CPU is this much slower than this machine's.
+const PHONE_CPU = 4;
+// The start's line: 9 Mbit/s with 150 ms round trips; the earlier measure's: 20 Mbit/s, 20 ms.
+const PHONE_NETWORK = { offline: false, latency: 150, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 };
 const SLOW_NETWORK = { offline: false, latency: 20, downloadThroughput: (20e6 / 8), uploadThroughput: (20e6 / 8) };
+// Main-thread tasks longer than this hold up input (Lighthouse's and the Long Tasks API's line).
+const LONG_TASK_MS = 50;
 const WALK = join(root, 'Tests/scripts/walk_town.script');
 // The walk starts from a store in which the shops are open (as the window's measurement does).
 const DOORS_OPEN = ['doesHaveConSta', 'doesHaveJyuOn', 'doesHaveSKeyOn', 'doesHaveMKeyOn', 'doesHaveHKeyOn'];
@@ -37,44 +50,13 @@ function filesOf(dir) {
   });
 }
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.data': 'application/octet-stream',
-};
-
-// Every file raw and compressed as a server would keep it (gzip -9, brotli at its best).
-const bundle = filesOf(site).map((path) => {
+// Every file of the site as the server sends it: raw, and its gzip and brotli copies that the
+// assembly keeps beside it (the file itself where it has none: compressed already, or no smaller).
+const copyOf = (path, suffix, raw) => (existsSync(path + suffix) ? readFileSync(path + suffix) : raw);
+const bundle = filesOf(site).filter((path) => !/\.(br|gz)$/.test(path)).map((path) => {
   const raw = readFileSync(path);
-  return {
-    url: '/' + relative(site, path).split(sep).join('/'),
-    raw,
-    gzip: gzipSync(raw, { level: 9 }),
-    br: brotliCompressSync(raw, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: raw.length } }),
-    type: types[extname(path)] || 'application/octet-stream',
-  };
+  return { url: '/' + relative(site, path).split(sep).join('/'), raw, gzip: copyOf(path, '.gz', raw), br: copyOf(path, '.br', raw) };
 });
-const byUrl = new Map(bundle.map((f) => [f.url, f]));
-
-function serve() {
-  const server = createServer((req, res) => {
-    const url = new URL(req.url, 'http://x').pathname;
-    if (url === '/blank') return res.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html>');
-    const file = byUrl.get(url === '/' ? '/index.html' : url);
-    if (!file) return res.writeHead(404).end();
-    const accepts = req.headers['accept-encoding'] || '';
-    const [body, encoding] = /\bbr\b/.test(accepts) ? [file.br, 'br'] : /\bgzip\b/.test(accepts) ? [file.gzip, 'gzip'] : [file.raw, null];
-    res.writeHead(200, {
-      'content-type': file.type,
-      'cache-control': 'max-age=3600',
-      ...(encoding && { 'content-encoding': encoding }),
-    });
-    res.end(body);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((r) => server.close(r)),
-  })));
-}
 
 // --- the page ----------------------------------------------------------------------------------
 
@@ -83,7 +65,9 @@ const browser = await chromium.launch({
   args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     '--disable-quic', '--enable-precise-memory-info'],
 });
-const server = await serve();
+// '/blank' (seedStore) is not in the site: the server's small 404 page is a page of the site's
+// origin that does not run the game.
+const server = await serveSite(site);
 
 // Nothing due and (a player's pause) the pictures near what is shown made ready ahead.
 const settled = (page) => page.waitForFunction(
@@ -91,11 +75,13 @@ const settled = (page) => page.waitForFunction(
     (window.street.state !== 'running' || (window.street.idle && window.street.ahead?.done !== false)),
   null, { timeout: 120000, polling: 100 });
 
-async function throttle(page, slow) {
+// The network's conditions apply without this session enabling the Network domain: a second
+// session that does makes the page keep a copy of every response, which lengthens the task that
+// finishes a large one (the module's data: 23 ms becomes 42 ms at 4x).
+async function throttle(page, slow, network = SLOW_NETWORK) {
   const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: slow ? 4 : 1 });
-  await cdp.send('Network.enable');
-  if (slow) await cdp.send('Network.emulateNetworkConditions', SLOW_NETWORK);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: slow ? PHONE_CPU : 1 });
+  if (slow) await cdp.send('Network.emulateNetworkConditions', network);
   return cdp;
 }
 
@@ -135,6 +121,150 @@ async function loads(slow) {
 function median(values) {
   const s = [...values].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+}
+
+// --- the start on a phone ------------------------------------------------------------------
+
+// The bytes that came over the network for the requests of `context` (the pages' and the
+// service worker's) while `during()` runs, as the browser saw them: compressed bodies and
+// headers; what the worker or the browser's cache answered costs none.
+async function networkBytes(context, during) {
+  let bytes = 0;
+  const sizes = [];
+  const finished = (request) =>
+    sizes.push((async () => {
+      const response = await request.response();
+      if (!response || response.fromServiceWorker()) return;
+      const { responseHeadersSize, responseBodySize } = await request.sizes();
+      bytes += Math.max(0, responseHeadersSize) + Math.max(0, responseBodySize);
+    })().catch(() => {}));
+  context.on('requestfinished', finished);
+  try {
+    const result = await during();
+    await Promise.all(sizes);
+    return { ...result, bytes };
+  } finally {
+    context.off('requestfinished', finished);
+  }
+}
+
+// Main-thread tasks of the page from a trace: [{ at, ms }], `at` from the navigation's start.
+// Only the outermost task of each nesting is taken.
+function mainThreadTasks(events, url) {
+  const start = events.find((e) => e.name === 'navigationStart' && e.args?.data?.documentLoaderURL?.startsWith(url));
+  if (!start) throw new Error(`the trace has no navigation to ${url}`);
+  const main = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain' && e.pid === start.pid);
+  const tasks = events.filter((e) => e.ph === 'X' && e.pid === start.pid && e.tid === main.tid && /^(ThreadControllerImpl::)?RunTask$/.test(e.name));
+  tasks.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const outer = [];
+  for (const t of tasks) if (!outer.length || t.ts >= outer.at(-1).ts + outer.at(-1).dur) outer.push(t);
+  return outer.map((t) => ({ at: (t.ts - start.ts) / 1000, ms: t.dur / 1000 }));
+}
+
+async function traced(page, during) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+  await cdp.send('Tracing.start', { categories: 'toplevel,blink.user_timing', transferMode: 'ReportEvents' });
+  const result = await during();
+  const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.end');
+  await complete;
+  await cdp.detach();
+  return { ...result, events };
+}
+
+// Waits for the first title frame, then for the page to settle: nothing due, the pictures ahead
+// made. Times from the navigation's start.
+async function started(page) {
+  await page.waitForFunction(() => window.street && (window.street.firstFrameAt || window.street.state === 'failed'), null, { timeout: 120000, polling: 20 });
+  await settled(page);
+  const seen = await page.evaluate(() => ({
+    live: window.street.firstFrameAt,
+    settled: performance.now(),
+    fcp: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+    steps: window.street.steps,
+    state: window.street.state,
+    message: window.street.message,
+  }));
+  if (seen.state === 'failed') throw new Error(`the page failed: ${seen.message}`);
+  return seen;
+}
+
+// Per run, a fresh profile: the cold visit (traced: its main-thread tasks from the first paint
+// until it settled), the service worker left to install, then the second visit.
+async function phoneStarts() {
+  const runs = [];
+  for (let run = 0; run < RUNS; run++) {
+    const context = await browser.newContext(START_PHONE);
+    const page = await context.newPage();
+    await throttle(page, true, PHONE_NETWORK);
+    const cold = await networkBytes(context, () =>
+      traced(page, async () => {
+        await page.goto(server.url);
+        const seen = await started(page);
+        // The worker installs once the game runs and the page is idle: what it fetches is part of a
+        // first visit.
+        const worker = await page.evaluate(() => Promise.race([
+          navigator.serviceWorker?.ready.then((r) => new Promise((resolve) => {
+            const active = r.active;
+            if (active?.state === 'activated') return resolve(true);
+            active?.addEventListener('statechange', () => active.state === 'activated' && resolve(true));
+          })),
+          new Promise((resolve) => setTimeout(() => resolve(false), 30000)),
+        ]));
+        return { ...seen, worker };
+      }));
+    const tasks = mainThreadTasks(cold.events, server.url).filter((t) => t.at >= cold.fcp && t.at <= cold.settled);
+    await page.close();
+
+    const second = await context.newPage();
+    await throttle(second, true, PHONE_NETWORK);
+    const warm = await networkBytes(context, async () => {
+      await second.goto(server.url);
+      return started(second);
+    });
+    runs.push({ cold, warm, longest: Math.max(0, ...tasks.map((t) => t.ms)), over: tasks.filter((t) => t.ms > LONG_TASK_MS).length, tasks: tasks.length });
+    await context.close();
+  }
+  return runs;
+}
+
+// Lighthouse 12's mobile run (its own simulated phone and line) in a chromium of its own.
+async function lighthouseRuns() {
+  const bench = createRequire(join(root, 'Bench/web/package.json'));
+  let lighthouse, launcher;
+  try {
+    lighthouse = (await import(bench.resolve('lighthouse'))).default;
+    launcher = await import(bench.resolve('chrome-launcher'));
+  } catch (e) {
+    throw new Error(`Lighthouse is not installed in Bench/web (tools/street web-bench installs it): ${e.message}`);
+  }
+  const runs = [];
+  for (let run = 0; run < LIGHTHOUSE_RUNS; run++) {
+    const chrome = await launcher.launch({
+      chromePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      chromeFlags: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run'],
+    });
+    try {
+      const { lhr } = await lighthouse(server.url, { port: chrome.port, output: 'json', logLevel: 'error', onlyCategories: ['performance'] });
+      if (lhr.runtimeError) throw new Error(`Lighthouse: ${lhr.runtimeError.code} ${lhr.runtimeError.message}`);
+      runs.push({ fcp: lhr.audits['first-contentful-paint'].numericValue, tbt: lhr.audits['total-blocking-time'].numericValue, version: lhr.lighthouseVersion });
+    } finally {
+      await chrome.kill();
+    }
+  }
+  return runs;
+}
+
+// Each step of the start (start.js) over the cold runs: the median of its main-thread time, of
+// the tasks it took and of its longest task.
+function stepTable(runs) {
+  const names = [...new Set(runs.flatMap((r) => r.cold.steps.map((s) => s.name)))];
+  return names.map((name) => {
+    const of = (key) => median(runs.map((r) => r.cold.steps.find((s) => s.name === name)?.[key] ?? 0));
+    return { name, ms: of('ms'), tasks: of('tasks'), longest: of('longest'), wall: of('wall') };
+  });
 }
 
 // Puts a store file into the page's IndexedDB copy, from a page of the same origin that does
@@ -242,6 +372,8 @@ const ms = (v) => `${Math.round(v)} ms`;
 const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 
+const phone = await phoneStarts();
+const lighthouse = LIGHTHOUSE_RUNS > 0 ? await lighthouseRuns() : [];
 const walked = await walk();
 const fast = await loads(false);
 const slow = await loads(true);
@@ -249,13 +381,41 @@ const quiet = await idle();
 await browser.close();
 await server.close();
 
-console.log(`The page in Chromium (${RUNS} runs each, 540 x 960 at 2 device pixels per CSS pixel)\n`);
+const of = (runs, pick) => median(runs.map(pick));
+const range = (runs, pick, format) => {
+  const values = runs.map(pick).sort((a, b) => a - b);
+  return `${format(median(values))} (${format(values[0])} to ${format(values.at(-1))})`;
+};
+const phoneName = `${START_PHONE.viewport.width} x ${START_PHONE.viewport.height} at ${START_PHONE.deviceScaleFactor} device pixels to one`;
+console.log(`The start on a phone: CPU ${PHONE_CPU}x slower, ${PHONE_NETWORK.downloadThroughput * 8 / 1e6} Mbit/s with ${PHONE_NETWORK.latency} ms round trips, ${phoneName}, served by tools/web/serve.py; median of ${RUNS} runs (lowest to highest)\n`);
+console.log('| measure | page | goal |\n|---|---|---|');
+const phoneRows = [
+  ["the HTML's title painted (first contentful paint), cold", range(phone, (r) => r.cold.fcp, ms), '0.5 s'],
+  ['the live title (window.street.firstFrameAt), cold', range(phone, (r) => r.cold.live, ms), '2.5 s'],
+  ['the live title, warm (the second visit, served by the service worker)', range(phone, (r) => r.warm.live, ms), '0.5 s'],
+  ['bytes from the network, second visit', range(phone, (r) => r.warm.bytes, (b) => `${Math.round(b)} B`), '0'],
+  ['bytes from the network, first visit (compressed, the service worker\'s fill included)', range(phone, (r) => r.cold.bytes, mb), '1.0 MB'],
+  [`longest main-thread task from the first paint until the page settled (of ${of(phone, (r) => r.tasks)} tasks)`, range(phone, (r) => r.longest, (v) => `${v.toFixed(1)} ms`), `${LONG_TASK_MS} ms`],
+  [`main-thread tasks over ${LONG_TASK_MS} ms in that time`, range(phone, (r) => r.over, (v) => `${v}`), '0'],
+  ['the service worker active after the first visit', `${phone.filter((r) => r.cold.worker).length} of ${phone.length} runs`, 'all'],
+];
+if (lighthouse.length) {
+  phoneRows.push([`Lighthouse ${lighthouse[0].version} mobile: first contentful paint (${lighthouse.length} runs)`, range(lighthouse, (r) => r.fcp, ms), '1.0 s']);
+  phoneRows.push([`Lighthouse ${lighthouse[0].version} mobile: total blocking time`, range(lighthouse, (r) => r.tbt, ms), '50 ms']);
+}
+for (const row of phoneRows) console.log(`| ${row.join(' | ')} |`);
+
+console.log(`\nThe start's steps (start.js), cold, the same phone (median of ${RUNS} runs): main-thread time, the tasks it took, its longest task, and its wall time from its start to its end ("game: X" are the module's own pieces)\n`);
+console.log('| step | main thread | tasks | longest task | wall |\n|---|---|---|---|---|');
+for (const step of stepTable(phone)) console.log(`| ${step.name} | ${step.ms.toFixed(1)} ms | ${step.tasks} | ${step.longest.toFixed(1)} ms | ${step.name.includes(': ') ? '-' : ms(step.wall)} |`);
+
+console.log(`\nThe page in Chromium (${RUNS} runs each, 540 x 960 at 2 device pixels per CSS pixel)\n`);
 console.log('| measure | page | goal |\n|---|---|---|');
 const rows = [
   ['first title frame, loopback, cold cache (median)', ms(fast.cold), '-'],
   ['first title frame, loopback, warm cache (median)', ms(fast.warm), '-'],
-  ['first title frame, CPU 4x slower, 20 Mbit/s, cold cache (median)', ms(slow.cold), '-'],
-  ['first title frame, CPU 4x slower, 20 Mbit/s, warm cache (median)', ms(slow.warm), 'under 1 s'],
+  [`first title frame, CPU ${PHONE_CPU}x slower, 20 Mbit/s, cold cache (median)`, ms(slow.cold), '-'],
+  [`first title frame, CPU ${PHONE_CPU}x slower, 20 Mbit/s, warm cache (median)`, ms(slow.warm), 'under 1 s'],
   ['the same, cold / warm: the last file in (median)', `${ms(slow.coldFiles)} / ${ms(slow.warmFiles)}`, '-'],
   [`memory after walking ${walked.views} views: JS heap (CDP, after a collection)`, mb(walked.heap), '-'],
   ['the same: JS heap (performance.memory)', mb(walked.jsHeap), '-'],

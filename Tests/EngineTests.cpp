@@ -75,6 +75,16 @@ class ProbeScene : public ::testing::Test {
     }
     return ok;
   }
+  // The same scene loaded in pieces, one piece a call (as the page loads it, a few at a time).
+  eng::Runtime::LoadProgress LoadInPieces(const std::string& text, eng::LoadReport* report) {
+    std::ofstream(dir.File("probe.scene")) << text;
+    eng::Runtime page(registry, *store, audio);
+    page.BeginLoad(dir.File("probe.scene"), report);
+    eng::Runtime::LoadProgress progress;
+    while ((progress = page.LoadStep(eng::Deadline::After(0))) == eng::Runtime::LoadProgress::More) {
+    }
+    return progress;
+  }
   void Play(const std::string& script) {
     std::string err;
     EXPECT_TRUE(runner->RunText(script, "probe", &err)) << err;
@@ -395,6 +405,9 @@ TEST_F(ProbeScene, BrokenScenesAreRefusedWithFileLineAndProblem) {
         << "scene:\n"
         << c.text << "message: " << report.errors.front();
     EXPECT_NE(report.errors.front().find("probe.scene"), std::string::npos) << report.errors.front();
+    eng::LoadReport inPieces;
+    EXPECT_EQ(LoadInPieces(c.text, &inPieces), eng::Runtime::LoadProgress::Failed) << c.text;
+    EXPECT_EQ(inPieces.errors, report.errors) << "loaded in pieces:\n" << c.text;
   }
 }
 

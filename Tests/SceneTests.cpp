@@ -334,3 +334,59 @@ TEST(Scene, LoadsWithoutLayoutWarnings) {
   TestGame g;
   for (const auto& w : eng::CheckLayout(g.rt().GetScene(), GameFont())) ADD_FAILURE() << w;
 }
+
+namespace {
+
+// What a load built, one line an object in drawing order: where it is, what it shows and what
+// tapping it calls, with the behaviours on it.
+std::string SceneLines(const eng::Runtime& rt) {
+  std::ostringstream out;
+  for (const eng::SceneObject* o : rt.GetScene().DrawOrder()) {
+    out << o->name << " under " << (o->parent ? o->parent->name : "-") << (o->ownShown ? " shown" : " hidden") << " at "
+        << o->offset.x << "," << o->offset.y << "," << o->offset.z << " rect " << o->rect.x << "," << o->rect.y << ","
+        << o->rect.w << "," << o->rect.h << " picture " << o->picture << " text " << o->text << " taps";
+    for (const eng::Binding& b : o->bindings) out << " " << b.spelling;
+    for (const eng::Behaviour* b : o->behaviours) out << " +" << b->Class().name;
+    out << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace
+
+// The page loads the scene in pieces, so that its thread is never held long: what it builds is
+// what a load in one go builds, and the whole story plays on it.
+TEST(Town, TheSceneLoadedInPiecesIsTheSceneLoadedAtOnceAndPlaysTheStory) {
+  eng::Logger().SetEcho(false);
+  eng::ClassRegistry registry;
+  RegisterGameBehaviours(registry);
+  eng::RecordingAudio audio;
+  auto wholeStore = eng::ProgressStore::InMemory(), piecesStore = eng::ProgressStore::InMemory();
+  eng::Runtime whole(registry, *wholeStore, audio), pieces(registry, *piecesStore, audio);
+  eng::LoadReport wholeReport, piecesReport;
+  ASSERT_TRUE(whole.Load(SceneFile(), &wholeReport));
+
+  pieces.SetConfig(TestGame::NoAds());
+  pieces.BeginLoad(SceneFile(), &piecesReport);
+  size_t calls = 1;
+  eng::Runtime::LoadProgress progress;
+  // A deadline that has passed already: each call does one piece.
+  while ((progress = pieces.LoadStep(eng::Deadline::After(0))) == eng::Runtime::LoadProgress::More) ++calls;
+  ASSERT_EQ(progress, eng::Runtime::LoadProgress::Loaded)
+      << (piecesReport.errors.empty() ? "" : piecesReport.errors[0]);
+  EXPECT_TRUE(piecesReport.errors.empty());
+  EXPECT_GT(calls, pieces.GetScene().DrawOrder().size()) << "at most an object a piece";
+  EXPECT_EQ(SceneLines(pieces), SceneLines(whole));
+  EXPECT_EQ(pieces.Behaviours().size(), whole.Behaviours().size());
+
+  pieces.Frame(0);
+  std::ifstream script(std::string(STREET_SCENE_DIR) + "/../../../Tests/scripts/story.script");
+  std::stringstream text;
+  text << script.rdbuf();
+  std::ostringstream trace;
+  eng::ScriptRunner runner(pieces, trace);
+  runner.SkipScreenshots();
+  std::string err;
+  EXPECT_TRUE(runner.RunText(text.str(), "story", &err)) << err;
+  EXPECT_TRUE(pieces.Errors().empty());
+}

@@ -36,44 +36,67 @@
 #include "UekiQF.h"
 #include "UraQ.h"
 
-void RegisterGameBehaviours(eng::ClassRegistry& registry) {
-  registry.Add(Item::Describe());
-  registry.Add(Move::Describe());
-  registry.Add(DRyokuQ::Describe());
-  registry.Add(MenuQ::Describe());
-  registry.Add(MoguraQ::Describe());
-  registry.Add(MoguraQF::Describe());
-  registry.Add(NeziQ::Describe());
-  registry.Add(PanQ::Describe());
-  registry.Add(PanQF::Describe());
-  registry.Add(RoboQ::Describe());
-  registry.Add(RoboQF::Describe());
-  registry.Add(SushiQ::Describe());
-  registry.Add(SushiQF::Describe());
-  registry.Add(SutekiQ::Describe());
-  registry.Add(SyaQ::Describe());
-  registry.Add(SyaQF::Describe());
-  registry.Add(TongQ::Describe());
-  registry.Add(UekiQ::Describe());
-  registry.Add(UekiQF::Describe());
-  registry.Add(UraQ::Describe());
-  registry.Add(OmotyaQ::Describe());
-  registry.Add(KanQ::Describe());
-  registry.Add(IroQ::Describe());
-  registry.Add(BlockQ::Describe());
-  registry.Add(SenpuQ::Describe());
-  registry.Add(SenpuQF::Describe());
-  registry.Add(SoundOption::Describe());
-  registry.Add(Fade::Describe());
-  registry.Add(ReviewIos::Describe());
-  registry.Add(PaintController::Describe());
-  registry.Add(AdsDraw::Describe());
-  registry.Add(AdsInterstial::Describe());
-  registry.Add(AdsInterstialM::Describe());
-  registry.Add(AdsInterstialMap::Describe());
-  registry.Add(AdMobBannerB::Describe());
-  registry.Add(AdMobBannerU::Describe());
+namespace {
+
+// Every class of the game, described (its fields and method tables) when it is registered.
+// Item's description is by far the largest: described last, it finds the code it shares with the
+// others already compiled (in the page, a function is compiled the first time it runs).
+using Describe = eng::ClassInfo (*)();
+const Describe kGameClasses[] = {
+    &Move::Describe,
+    &DRyokuQ::Describe,
+    &MenuQ::Describe,
+    &MoguraQ::Describe,
+    &MoguraQF::Describe,
+    &NeziQ::Describe,
+    &PanQ::Describe,
+    &PanQF::Describe,
+    &RoboQ::Describe,
+    &RoboQF::Describe,
+    &SushiQ::Describe,
+    &SushiQF::Describe,
+    &SutekiQ::Describe,
+    &SyaQ::Describe,
+    &SyaQF::Describe,
+    &TongQ::Describe,
+    &UekiQ::Describe,
+    &UekiQF::Describe,
+    &UraQ::Describe,
+    &OmotyaQ::Describe,
+    &KanQ::Describe,
+    &IroQ::Describe,
+    &BlockQ::Describe,
+    &SenpuQ::Describe,
+    &SenpuQF::Describe,
+    &SoundOption::Describe,
+    &Fade::Describe,
+    &ReviewIos::Describe,
+    &PaintController::Describe,
+    &AdsDraw::Describe,
+    &AdsInterstial::Describe,
+    &AdsInterstialM::Describe,
+    &AdsInterstialMap::Describe,
+    &AdMobBannerB::Describe,
+    &AdMobBannerU::Describe,
+    &Item::Describe,
+};
+
+}  // namespace
+
+bool RegisterGameBehavioursStep(eng::ClassRegistry& registry, size_t* next) {
+  constexpr size_t count = sizeof kGameClasses / sizeof kGameClasses[0];
+  if (*next < count) {
+    registry.Add(kGameClasses[(*next)++]());
+    return true;
+  }
   registry.SetAdScreens([](eng::Runtime& rt) { return std::make_unique<StandInAdScreens>(rt); });
+  return false;
+}
+
+void RegisterGameBehaviours(eng::ClassRegistry& registry) {
+  size_t next = 0;
+  while (RegisterGameBehavioursStep(registry, &next)) {
+  }
 }
 
 const eng::ClassRegistry& GameBehaviours() {

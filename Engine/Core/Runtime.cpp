@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "Log.h"
-#include "SceneBuilder.h"
 
 namespace eng {
 
@@ -35,27 +34,92 @@ void Runtime::SetConfig(const Settings& settings) {
   }
 }
 
+// The load's parts, in order: the scene's files read, each clip's file looked at, the scene
+// built, then put in place.
+struct Runtime::Loading {
+  enum class Part { Reading, Clips, Building, Done };
+  LoadReport* report;
+  std::string sceneFile;
+  Part part = Part::Reading;
+  std::unique_ptr<SceneParse> parse;
+  size_t clip = 0;
+  std::unique_ptr<SceneBuild> build;
+  bool loaded = false;
+};
+
 bool Runtime::Load(const std::string& sceneFile, LoadReport* report) {
-  doc_ = SceneDoc{};
-  if (!ParseScene(sceneFile, &doc_, report)) return false;
-  sceneName_ = fs::path(sceneFile).stem().string();
-  for (const ClipDecl& c : doc_.clips) {
-    const std::string file = audio_.ClipFile(c.file);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-      report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": file " + file + " not found");
-      continue;
-    }
-    std::string err;
-    if (!audio_.LoadClip(c.name, file, &err))
-      report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": " + err);
+  BeginLoad(sceneFile, report);
+  LoadProgress progress;
+  while ((progress = LoadStep(Deadline::None())) == LoadProgress::More) {
   }
-  if (!report->Ok()) return false;
-  return Instantiate(report);
+  return progress == LoadProgress::Loaded;
 }
 
-bool Runtime::Instantiate(LoadReport* report) {
-  BuiltScene built = BuildScene(doc_, registry_, *this, report);
+void Runtime::BeginLoad(const std::string& sceneFile, LoadReport* report) {
+  doc_ = SceneDoc{};
+  loading_ = std::make_unique<Loading>();
+  loading_->report = report;
+  loading_->sceneFile = sceneFile;
+  loading_->parse = std::make_unique<SceneParse>(sceneFile, &doc_, report);
+}
+
+Runtime::LoadProgress Runtime::LoadStep(const Deadline& deadline) {
+  if (!loading_) return LoadProgress::Failed;
+  bool more;
+  do {
+    more = LoadNext(*loading_);
+  } while (more && !deadline.Passed());
+  if (more) return LoadProgress::More;
+  bool loaded = loading_->loaded;
+  loading_.reset();
+  return loaded ? LoadProgress::Loaded : LoadProgress::Failed;
+}
+
+// One piece of the load: false once the load is over, loaded or not.
+bool Runtime::LoadNext(Loading& load) {
+  LoadReport* report = load.report;
+  switch (load.part) {
+    case Loading::Part::Reading:
+      if (load.parse->Step(Deadline::After(0))) return true;
+      load.parse.reset();
+      if (!report->Ok()) return false;
+      sceneName_ = fs::path(load.sceneFile).stem().string();
+      load.part = Loading::Part::Clips;
+      return true;
+    case Loading::Part::Clips: {
+      if (load.clip == doc_.clips.size()) {
+        if (!report->Ok()) return false;
+        load.build = std::make_unique<SceneBuild>(doc_, registry_, *this, report);
+        load.part = Loading::Part::Building;
+        return true;
+      }
+      const ClipDecl& c = doc_.clips[load.clip++];
+      const std::string file = audio_.ClipFile(c.file);
+      std::error_code ec;
+      if (!fs::is_regular_file(file, ec)) {
+        report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": file " + file + " not found");
+        return true;
+      }
+      std::string err;
+      if (!audio_.LoadClip(c.name, file, &err))
+        report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": " + err);
+      return true;
+    }
+    case Loading::Part::Building:
+      if (load.build->Step(Deadline::After(0))) return true;
+      load.loaded = Install(load.build->Take());
+      load.build.reset();
+      load.part = Loading::Part::Done;
+      return false;
+    case Loading::Part::Done:
+      break;
+  }
+  return false;
+}
+
+bool Runtime::Instantiate(LoadReport* report) { return Install(BuildScene(doc_, registry_, *this, report)); }
+
+bool Runtime::Install(BuiltScene built) {
   if (!built.scene) return false;
   scheduler_.Clear();
   pressed_ = nullptr;

@@ -8,9 +8,11 @@
 #include "Ads.h"
 #include "Audio.h"
 #include "Behaviour.h"
+#include "Deadline.h"
 #include "Notice.h"
 #include "ProgressStore.h"
 #include "Scene.h"
+#include "SceneBuilder.h"
 #include "SceneDoc.h"
 #include "Scheduler.h"
 #include "Settings.h"
@@ -29,6 +31,12 @@ class Runtime {
 
   // Parses and builds the scene file; the file's stem is the scene's name for OpenScene.
   bool Load(const std::string& sceneFile, LoadReport* report);
+  // The same load in pieces (see Deadline), for a backend whose thread must not be held long:
+  // BeginLoad, then LoadStep until it no longer says More, each call going on until its deadline
+  // passes. `report` (which must last that long) then holds what Load's would.
+  enum class LoadProgress { More, Loaded, Failed };
+  void BeginLoad(const std::string& sceneFile, LoadReport* report);
+  LoadProgress LoadStep(const Deadline& deadline);
 
   // Advances the clock by dt seconds: due steps (in order), start hooks, per-frame hooks,
   // music, then a scene change asked for during the frame.
@@ -101,6 +109,9 @@ class Runtime {
  private:
   // Builds the loaded declarations and, when they build, puts the new scene in place.
   bool Instantiate(LoadReport* report);
+  bool Install(BuiltScene built);
+  struct Loading;  // a load in pieces, between BeginLoad and its last LoadStep
+  bool LoadNext(Loading& load);
   void RunStarts();
   void PlaceKnob(SceneObject* slider);
   void Slide(SceneObject* slider, float x);
@@ -131,6 +142,7 @@ class Runtime {
   std::map<std::string, float> mixerLevels_;
   std::vector<std::string> errors_;
   unsigned long loads_ = 0;
+  std::unique_ptr<Loading> loading_;
 };
 
 }  // namespace eng

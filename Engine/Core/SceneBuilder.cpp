@@ -283,9 +283,15 @@ class SceneBuilder {
   SceneBuilder(const SceneDoc& doc, const ClassRegistry& registry, Runtime& owner, LoadReport* report)
       : doc_(doc), registry_(registry), owner_(owner), report_(report) {}
 
-  BuiltScene Build();
+  // Builds the next part (an object, a behaviour's fields, a class's check, a binding): false
+  // once everything is built, when Take() holds the scene.
+  bool BuildNext();
+  BuiltScene Take();
 
  private:
+  // The passes, in order.
+  enum class Pass { Objects, Fields, Checks, Taps, Pointers, Done };
+  void Start();
   void Err(const ObjectDecl& decl, const std::string& what) {
     report_->errors.push_back(decl.pos.Describe() + ": object " + decl.name + ": " + what);
   }
@@ -321,41 +327,83 @@ class SceneBuilder {
   const ObjectDecl* firstSay_ = nullptr;
   // Many objects share a picture; ask the file system once per file.
   std::unordered_map<std::string, bool> pictureFound_;
+  Pass pass_ = Pass::Objects;
+  size_t next_ = 0;                    // the next item of the pass
+  bool checking_ = false;              // the classes' checks run (every field resolved)
+  std::vector<SceneObject*> objects_;  // by declaration, as built so far
 };
 
-BuiltScene SceneBuilder::Build() {
+void SceneBuilder::Start() {
   scene_ = std::make_unique<Scene>();
   scene_->folder = doc_.folder;
   scene_->file = doc_.file;
   for (const ClipDecl& c : doc_.clips) scene_->Clips()[c.name] = {c.name, c.file};
+  objects_.reserve(doc_.objects.size());
+}
 
-  std::vector<SceneObject*> objects;
-  objects.reserve(doc_.objects.size());
-  for (const ObjectDecl& decl : doc_.objects) {
-    objects.push_back(scene_->Create(decl.name, decl.parent >= 0 ? objects[decl.parent] : nullptr));
-    Declare(decl, objects.back());
+bool SceneBuilder::BuildNext() {
+  if (!scene_) Start();
+  // Moves to the next pass when this one has nothing more: true while passes are left.
+  auto passOver = [this](Pass next) {
+    pass_ = next;
+    next_ = 0;
+    return pass_ != Pass::Done;
+  };
+  switch (pass_) {
+    case Pass::Objects:
+      if (next_ == doc_.objects.size()) {
+        if (firstSay_ && !noticeStrip_)
+          Err(*firstSay_, "say= needs a notice strip in the scene (an object marked notice)");
+        return passOver(Pass::Fields);
+      }
+      {
+        const ObjectDecl& decl = doc_.objects[next_++];
+        objects_.push_back(scene_->Create(decl.name, decl.parent >= 0 ? objects_[decl.parent] : nullptr));
+        Declare(decl, objects_.back());
+      }
+      return true;
+    case Pass::Fields:
+      if (next_ == pending_.size()) {
+        checking_ = report_->Ok();  // the checks assume every field resolved
+        return passOver(Pass::Checks);
+      }
+      {
+        PendingBehaviour& p = pending_[next_++];
+        ResolveObjectFields(p);
+        ResolveClips(p);
+        ResolvePictures(p);
+        ResolveLists(p);
+        ResolveOthers(p);
+        ApplyPresets(p);
+      }
+      return true;
+    case Pass::Checks:
+      // Each class's own checks, once everything it refers to is in place.
+      if (next_ == pending_.size() || !checking_) return passOver(Pass::Taps);
+      {
+        const PendingBehaviour& p = pending_[next_++];
+        Behaviour& b = *p.behaviour;
+        if (b.class_->validate) {
+          std::string problem = b.class_->validate(b);
+          if (!problem.empty()) Err(*p.decl, "behaviour " + b.class_->name + ": " + problem);
+        }
+      }
+      return true;
+    case Pass::Taps:
+      if (next_ == taps_.size()) return passOver(Pass::Pointers);
+      BindTap(taps_[next_++]);
+      return true;
+    case Pass::Pointers:
+      if (next_ == pointers_.size()) return passOver(Pass::Done);
+      BindPointer(pointers_[next_++]);
+      return true;
+    case Pass::Done:
+      break;
   }
-  if (firstSay_ && !noticeStrip_) Err(*firstSay_, "say= needs a notice strip in the scene (an object marked notice)");
+  return false;
+}
 
-  for (PendingBehaviour& p : pending_) {
-    ResolveObjectFields(p);
-    ResolveClips(p);
-    ResolvePictures(p);
-    ResolveLists(p);
-    ResolveOthers(p);
-    ApplyPresets(p);
-  }
-  // Each class's own checks, once everything it refers to is in place.
-  if (report_->Ok())
-    for (const PendingBehaviour& p : pending_) {
-      Behaviour& b = *p.behaviour;
-      if (!b.class_->validate) continue;
-      std::string problem = b.class_->validate(b);
-      if (!problem.empty()) Err(*p.decl, "behaviour " + b.class_->name + ": " + problem);
-    }
-  for (const PendingBinding& t : taps_) BindTap(t);
-  for (const PendingBinding& t : pointers_) BindPointer(t);
-
+BuiltScene SceneBuilder::Take() {
   if (!report_->Ok()) return {};
   return {std::move(scene_), std::move(behaviours_), noticeStrip_};
 }
@@ -644,7 +692,25 @@ std::vector<Behaviour*> SceneBuilder::Instances(std::string_view cls, const Scen
 }
 
 BuiltScene BuildScene(const SceneDoc& doc, const ClassRegistry& registry, Runtime& owner, LoadReport* report) {
-  return SceneBuilder(doc, registry, owner, report).Build();
+  SceneBuild build(doc, registry, owner, report);
+  while (build.Step(Deadline::None())) {
+  }
+  return build.Take();
 }
+
+SceneBuild::SceneBuild(const SceneDoc& doc, const ClassRegistry& registry, Runtime& owner, LoadReport* report)
+    : builder_(std::make_unique<SceneBuilder>(doc, registry, owner, report)) {}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::Step(const Deadline& deadline) {
+  bool more;
+  do {
+    more = builder_->BuildNext();
+  } while (more && !deadline.Passed());
+  return more;
+}
+
+BuiltScene SceneBuild::Take() { return builder_->Take(); }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Behaviour.h"
+#include "Deadline.h"
 #include "Scene.h"
 #include "SceneDoc.h"
 
@@ -21,5 +22,21 @@ struct BuiltScene {
 // through `owner`. Every problem goes to `report` with file, line and object; `scene` is null
 // when the report holds an error.
 BuiltScene BuildScene(const SceneDoc& doc, const ClassRegistry& registry, Runtime& owner, LoadReport* report);
+
+class SceneBuilder;
+
+// The same building in pieces (see Deadline): each Step() goes on until the deadline passes and
+// returns true while work is left; then Take() gives what BuildScene returns. `doc`, `registry`
+// and `owner` must outlive it.
+class SceneBuild {
+ public:
+  SceneBuild(const SceneDoc& doc, const ClassRegistry& registry, Runtime& owner, LoadReport* report);
+  ~SceneBuild();
+  bool Step(const Deadline& deadline);
+  BuiltScene Take();
+
+ private:
+  std::unique_ptr<SceneBuilder> builder_;
+};
 
 }  // namespace eng

@@ -153,22 +153,42 @@ class Reader {
 
   void Error(const SourcePos& pos, const std::string& what) { report_->Error(pos, what); }
 
+  // A file being read: its lines, and the next one to place.
+  struct OpenFile {
+    fs::path path;
+    std::string key;  // the canonical path, while the file is open (an include of it loops)
+    int baseIndent = 0;
+    int depth = 0;
+    std::vector<RawLine> lines;
+    size_t next = 0;
+  };
+
   // Reads a file into raw lines at a base indentation, handling include and template.
   void ReadFile(const fs::path& path, int baseIndent, const SourcePos* from, int depth) {
+    OpenFile file;
+    if (!Open(path, baseIndent, from, depth, &file)) return;
+    while (PlaceNext(&file)) {
+    }
+  }
+
+  // Opens a file and splits it into raw lines; false (with the error told) when it cannot be
+  // read or its include loops back.
+  bool Open(const fs::path& path, int baseIndent, const SourcePos* from, int depth, OpenFile* file) {
     std::string key = fs::weakly_canonical(path).string();
     if (open_.count(key) || depth > 16) {
       Error(from ? *from : SourcePos{path.string(), 0}, "include of " + path.string() + " loops back on itself");
-      return;
+      return false;
     }
     std::ifstream in(path);
     if (!in) {
       Error(from ? *from : SourcePos{path.string(), 0}, "cannot read scene file " + path.string());
-      return;
+      return false;
     }
     open_.insert(key);
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<RawLine> lines;
+    *file = OpenFile{path, key, baseIndent, depth, {}, 0};
+    std::vector<RawLine>& lines = file->lines;
     for (const SourceLine& line : Lexer::Lines(text.str(), path.string())) {
       std::string body = Lexer::StripComment(line.text);
       size_t first = body.find_first_not_of(' ');
@@ -185,40 +205,50 @@ class Reader {
       }
       lines.push_back(rl);
     }
-    for (size_t i = 0; i < lines.size(); ++i) {
-      RawLine& rl = lines[i];
-      if (rl.text.rfind("template ", 0) == 0) {
-        if (rl.indent != 0) Error(rl.pos, "a template is defined at the left margin only");
-        std::string name;
-        Template t;
-        if (!ParseCall(rl.text.substr(9), &name, &t.params)) {
-          Error(rl.pos, "expected 'template NAME(param, ...)'");
+    return true;
+  }
+
+  // Places the file's next line (a template's definition is one line with its body), and
+  // closes the file after its last: false once it is closed.
+  bool PlaceNext(OpenFile* file) {
+    const std::vector<RawLine>& lines = file->lines;
+    if (file->next >= lines.size()) {
+      open_.erase(file->key);
+      return false;
+    }
+    size_t i = file->next++;
+    const RawLine& rl = lines[i];
+    if (rl.text.rfind("template ", 0) == 0) {
+      if (rl.indent != 0) Error(rl.pos, "a template is defined at the left margin only");
+      std::string name;
+      Template t;
+      if (!ParseCall(rl.text.substr(9), &name, &t.params)) {
+        Error(rl.pos, "expected 'template NAME(param, ...)'");
+        return true;
+      }
+      t.pos = rl.pos;
+      size_t j = i + 1;
+      int roots = 0;
+      int rootIndent = -1;
+      for (; j < lines.size() && lines[j].indent > rl.indent; ++j) {
+        if (rootIndent < 0) rootIndent = lines[j].indent;
+        if (lines[j].indent < rootIndent) {
+          Error(lines[j].pos, "template line is indented less than the template's first line");
           continue;
         }
-        t.pos = rl.pos;
-        size_t j = i + 1;
-        int roots = 0;
-        int rootIndent = -1;
-        for (; j < lines.size() && lines[j].indent > rl.indent; ++j) {
-          if (rootIndent < 0) rootIndent = lines[j].indent;
-          if (lines[j].indent < rootIndent) {
-            Error(lines[j].pos, "template line is indented less than the template's first line");
-            continue;
-          }
-          if (lines[j].indent == rootIndent) ++roots;
-          RawLine b = lines[j];
-          b.indent -= rootIndent;
-          t.body.push_back(b);
-        }
-        if (roots != 1) Error(rl.pos, "template " + name + " must have exactly one root object line");
-        if (templates_.count(name)) Error(rl.pos, "template " + name + " is defined twice");
-        templates_[name] = std::make_shared<const Template>(std::move(t));
-        i = j - 1;
-        continue;
+        if (lines[j].indent == rootIndent) ++roots;
+        RawLine b = lines[j];
+        b.indent -= rootIndent;
+        t.body.push_back(b);
       }
-      Emit(rl, baseIndent, path, depth);
+      if (roots != 1) Error(rl.pos, "template " + name + " must have exactly one root object line");
+      if (templates_.count(name)) Error(rl.pos, "template " + name + " is defined twice");
+      templates_[name] = std::make_shared<const Template>(std::move(t));
+      file->next = j;
+      return true;
     }
-    open_.erase(key);
+    Emit(rl, file->baseIndent, file->path, file->depth);
+    return true;
   }
 
   // Places one line (expanding include and template use) into the output.
@@ -320,63 +350,69 @@ class Reader {
     return true;
   }
 
-  void Build(const fs::path& sceneFolder) {
-    std::vector<std::pair<int, int>> stack;  // indent, object index
-    for (const RawLine& rl : out_) {
-      std::vector<Token> words;
-      if (!Lexer::Words(rl.text, rl.pos, &words, report_)) continue;
-      if (words.empty()) continue;
-      std::vector<std::string> toks;
-      for (Token& w : words) toks.push_back(std::move(w.text));
-      if (toks[0] == "sound" || toks[0] == "mixer") {
-        if (rl.indent != 0) Error(rl.pos, toks[0] + " is declared at the left margin only");
-        if (toks.size() != 3 || !IsName(toks[1])) {
-          Error(rl.pos, toks[0] == "sound" ? "expected 'sound NAME FILE'" : "expected 'mixer PARAM music|effects'");
-          continue;
-        }
-        if (toks[0] == "sound") {
-          for (const auto& c : doc_->clips)
-            if (c.name == toks[1]) Error(rl.pos, "sound " + toks[1] + " is declared twice");
-          doc_->clips.push_back({toks[1], (sceneFolder / toks[2]).lexically_normal().string(), rl.pos});
-        } else {
-          if (toks[2] != "music" && toks[2] != "effects") Error(rl.pos, "a mixer parameter sets 'music' or 'effects'");
-          doc_->mixerParams[toks[1]] = toks[2] == "music";
-        }
-        continue;
-      }
-      while (!stack.empty() && stack.back().first >= rl.indent) {
-        stack.pop_back();
-      }
-      if (toks[0] == "|") {
-        if (stack.empty()) {
-          Error(rl.pos, "'|' continues an object, but there is none above");
-          continue;
-        }
-        AddAttrs(&doc_->objects[stack.back().second], toks, 1, rl.pos);
-        continue;
-      }
-      if (!IsName(toks[0])) {
-        Error(rl.pos, "'" + toks[0] + "' is not an object name (letters, digits and _ only)");
-        continue;
-      }
-      ObjectDecl decl;
-      decl.name = toks[0];
-      decl.pos = rl.pos;
-      if (stack.empty()) {
-        if (rl.indent != 0) Error(rl.pos, "the first object stands at the left margin");
-        if (!doc_->objects.empty()) {
-          Error(rl.pos, "a scene has one root object; " + decl.name + " is a second one");
-          continue;
-        }
-      } else {
-        if (rl.indent != stack.back().first + 2) Error(rl.pos, "a child is indented two spaces under its parent");
-        decl.parent = stack.back().second;
-      }
-      AddAttrs(&decl, toks, 1, rl.pos);
-      doc_->objects.push_back(decl);
-      stack.push_back({rl.indent, static_cast<int>(doc_->objects.size()) - 1});
+  // Turns the placed lines into the scene's declarations, one line a call: false once every
+  // line is in (the last call also checks the scene as a whole).
+  bool BuildNext(const fs::path& sceneFolder) {
+    if (built_ == out_.size()) {
+      if (!checkedWhole_ && doc_->objects.empty() && report_->errors.empty())
+        Error({doc_->file, 0}, "the scene has no objects");
+      checkedWhole_ = true;
+      return false;
     }
-    if (doc_->objects.empty() && report_->errors.empty()) Error({doc_->file, 0}, "the scene has no objects");
+    const RawLine& rl = out_[built_++];
+    std::vector<Token> words;
+    if (!Lexer::Words(rl.text, rl.pos, &words, report_)) return true;
+    if (words.empty()) return true;
+    std::vector<std::string> toks;
+    for (Token& w : words) toks.push_back(std::move(w.text));
+    if (toks[0] == "sound" || toks[0] == "mixer") {
+      if (rl.indent != 0) Error(rl.pos, toks[0] + " is declared at the left margin only");
+      if (toks.size() != 3 || !IsName(toks[1])) {
+        Error(rl.pos, toks[0] == "sound" ? "expected 'sound NAME FILE'" : "expected 'mixer PARAM music|effects'");
+        return true;
+      }
+      if (toks[0] == "sound") {
+        for (const auto& c : doc_->clips)
+          if (c.name == toks[1]) Error(rl.pos, "sound " + toks[1] + " is declared twice");
+        doc_->clips.push_back({toks[1], (sceneFolder / toks[2]).lexically_normal().string(), rl.pos});
+      } else {
+        if (toks[2] != "music" && toks[2] != "effects") Error(rl.pos, "a mixer parameter sets 'music' or 'effects'");
+        doc_->mixerParams[toks[1]] = toks[2] == "music";
+      }
+      return true;
+    }
+    while (!stack_.empty() && stack_.back().first >= rl.indent) {
+      stack_.pop_back();
+    }
+    if (toks[0] == "|") {
+      if (stack_.empty()) {
+        Error(rl.pos, "'|' continues an object, but there is none above");
+        return true;
+      }
+      AddAttrs(&doc_->objects[stack_.back().second], toks, 1, rl.pos);
+      return true;
+    }
+    if (!IsName(toks[0])) {
+      Error(rl.pos, "'" + toks[0] + "' is not an object name (letters, digits and _ only)");
+      return true;
+    }
+    ObjectDecl decl;
+    decl.name = toks[0];
+    decl.pos = rl.pos;
+    if (stack_.empty()) {
+      if (rl.indent != 0) Error(rl.pos, "the first object stands at the left margin");
+      if (!doc_->objects.empty()) {
+        Error(rl.pos, "a scene has one root object; " + decl.name + " is a second one");
+        return true;
+      }
+    } else {
+      if (rl.indent != stack_.back().first + 2) Error(rl.pos, "a child is indented two spaces under its parent");
+      decl.parent = stack_.back().second;
+    }
+    AddAttrs(&decl, toks, 1, rl.pos);
+    doc_->objects.push_back(decl);
+    stack_.push_back({rl.indent, static_cast<int>(doc_->objects.size()) - 1});
+    return true;
   }
 
   void AddAttrs(ObjectDecl* decl, const std::vector<std::string>& toks, size_t from, const SourcePos& pos) {
@@ -400,6 +436,9 @@ class Reader {
   std::set<std::string> open_;
   std::vector<std::string> expanding_;  // the templates being expanded, outermost first
   std::vector<RawLine> out_;
+  size_t built_ = 0;                        // lines of out_ turned into declarations
+  std::vector<std::pair<int, int>> stack_;  // indent, object index: the objects a line may be under
+  bool checkedWhole_ = false;
   static constexpr long kMostExpandedLines = 200000;
   long emitted_ = 0;
 };
@@ -416,13 +455,49 @@ bool EvalExpression(const std::string& text, double* out) {
   return true;
 }
 
-bool ParseScene(const std::string& path, SceneDoc* doc, LoadReport* report) {
+// The scene file's own lines are placed one a piece (an include among them brings its whole
+// file in that piece), then the placed lines are turned into declarations one a piece.
+struct SceneParse::State {
+  State(SceneDoc* doc, LoadReport* report) : reader(doc, report) {}
+  enum class Phase { Placing, Declaring, Done };
+  Reader reader;
+  fs::path folder;
+  Reader::OpenFile root;
+  Phase phase = Phase::Placing;
+};
+
+SceneParse::SceneParse(const std::string& path, SceneDoc* doc, LoadReport* report)
+    : report_(report), state_(std::make_unique<State>(doc, report)) {
   fs::path p = fs::absolute(path);
   doc->file = p.string();
   doc->folder = p.parent_path().string();
-  Reader reader(doc, report);
-  reader.ReadFile(p, 0, nullptr, 0);
-  if (report->Ok()) reader.Build(p.parent_path());
+  state_->folder = p.parent_path();
+  if (!state_->reader.Open(p, 0, nullptr, 0, &state_->root)) state_->phase = State::Phase::Done;
+}
+
+SceneParse::~SceneParse() = default;
+
+bool SceneParse::Step(const Deadline& deadline) {
+  State& s = *state_;
+  do {
+    switch (s.phase) {
+      case State::Phase::Placing:
+        if (!s.reader.PlaceNext(&s.root)) s.phase = report_->Ok() ? State::Phase::Declaring : State::Phase::Done;
+        break;
+      case State::Phase::Declaring:
+        if (!s.reader.BuildNext(s.folder)) s.phase = State::Phase::Done;
+        break;
+      case State::Phase::Done:
+        return false;
+    }
+  } while (!deadline.Passed());
+  return s.phase != State::Phase::Done;
+}
+
+bool ParseScene(const std::string& path, SceneDoc* doc, LoadReport* report) {
+  SceneParse parse(path, doc, report);
+  while (parse.Step(Deadline::None())) {
+  }
   return report->Ok();
 }
 

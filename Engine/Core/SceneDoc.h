@@ -1,9 +1,11 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Deadline.h"
 #include "Lexer.h"
 
 namespace eng {
@@ -74,6 +76,21 @@ struct SceneDoc {
 // behaviour or the store. A `say` on an object that is no tapped control, a `say` without a
 // notice strip, and a second strip are load errors.
 bool ParseScene(const std::string& path, SceneDoc* doc, LoadReport* report);
+
+// The same reading in pieces (see Deadline): each Step() goes on until the deadline passes and
+// returns true while work is left. Once it has returned false, `doc` and `report` hold what
+// ParseScene leaves.
+class SceneParse {
+ public:
+  SceneParse(const std::string& path, SceneDoc* doc, LoadReport* report);
+  ~SceneParse();
+  bool Step(const Deadline& deadline);
+
+ private:
+  struct State;
+  LoadReport* report_;
+  std::unique_ptr<State> state_;
+};
 
 // Computes an arithmetic expression of numbers; false on a syntax error.
 bool EvalExpression(const std::string& text, double* out);

@@ -3,11 +3,14 @@
 // page from the commands the game queues, paced like the window.
 #include "WebApi.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,6 +19,7 @@
 
 #include "AdvanceTable.h"
 #include "Behaviours.h"
+#include "Deadline.h"
 #include "DrawList.h"
 #include "DrawListJson.h"
 #include "FramePacer.h"
@@ -96,14 +100,11 @@ std::string SoundsJson(const std::vector<eng::AudioCommand>& commands) {
 }
 
 struct Game {
-  explicit Game(const eng::Settings& settings)
-      : store(eng::ProgressStore::Open(settings.Get("store", kStore))), rt(GameBehaviours(), *store, audio) {
-    rt.SetConfig(settings);
-  }
-
+  eng::Settings config;
+  eng::ClassRegistry classes;
   std::unique_ptr<eng::ProgressStore> store;
   PageAudio audio;
-  eng::Runtime rt;
+  std::unique_ptr<eng::Runtime> rt;
   std::unique_ptr<eng::FramePacer> pacer;
   // The page cannot measure text synchronously: texts wrap and sit by the window's face's
   // metrics, made into a table when the module was built.
@@ -115,6 +116,39 @@ struct Game {
   unsigned long paintedVersion = ~0ul, paintedLoads = ~0ul;
 };
 
+// The start in pieces, each short enough for the page's thread: the font's table, the game's
+// classes (one a piece), SQLite made ready, the store, the runtime, the scene (itself in many
+// pieces), the first frame. A piece returns Done, More (call it again) or Failed (lastError says
+// why).
+enum class Piece { Done, More, Failed };
+
+struct Start {
+  std::unique_ptr<Game> game = std::make_unique<Game>();
+  size_t nextClass = 0;
+  sqlite3* scratch = nullptr;  // SQLite's code made ready on a database in memory
+  size_t nextStatement = 0;
+  eng::LoadReport report;
+  std::string scene;
+  size_t next = 0;  // the piece to work on
+  ~Start() { sqlite3_close(scratch); }
+};
+
+// The browser compiles each of the module's functions the first time it runs, and SQLite's are
+// many and large: the store's first open would compile its parser, its planner and its storage
+// in one long go. A statement of each kind the store runs, on a database in memory and one a
+// piece, has them compiled a piece at a time first.
+const char* const kSqliteStatements[] = {
+    "SELECT 1",
+    "PRAGMA table_info(progress)",
+    "SELECT count(*) FROM sqlite_master",
+    "PRAGMA quick_check",
+    "PRAGMA journal_mode=WAL",
+    "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY NOT NULL, "
+    "value INTEGER NOT NULL CHECK (value IN (0, 1)))",
+    "INSERT INTO progress(key, value) VALUES('k', 1) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    "SELECT key, value FROM progress",
+};
+
 // The store's folder exists from the moment the module runs, so the page can put its copy of
 // the file there before the game starts.
 const bool storeFolderMade = [] {
@@ -124,6 +158,8 @@ const bool storeFolderMade = [] {
 }();
 
 std::unique_ptr<Game> game;
+std::unique_ptr<Start> start;
+const char* startPiece = "";  // the piece the last step worked on
 std::string lastError, trace, drawListJson, aheadJson, soundsJson, clipsJson;
 
 // KEY=VALUE lines, as the window's --set takes them; blank lines are passed over.
@@ -139,33 +175,131 @@ bool ParseSettings(const char* text, eng::Settings* s, std::string* error) {
   return true;
 }
 
+// The pieces of the start, in order, each with the name the page's measurements give it.
+struct StartPiece {
+  const char* name;
+  Piece (*run)(Start& s, double now, const eng::Deadline& deadline);
+};
+
+const StartPiece kStartPieces[] = {
+    {"font table",
+     [](Start& s, double, const eng::Deadline&) {
+       if (s.game->measure.Load(kFontTable, &lastError)) return Piece::Done;
+       lastError += "; the game does not start";
+       return Piece::Failed;
+     }},
+    {"classes",
+     [](Start& s, double, const eng::Deadline&) {
+       return RegisterGameBehavioursStep(s.game->classes, &s.nextClass) ? Piece::More : Piece::Done;
+     }},
+    {"SQLite",
+     [](Start& s, double, const eng::Deadline&) {
+       if (!s.scratch) {
+         // Nothing depends on it: a database in memory that cannot be had only leaves the
+         // compiling to the store's open.
+         if (sqlite3_open(":memory:", &s.scratch) != SQLITE_OK) return Piece::Done;
+         return Piece::More;
+       }
+       if (s.nextStatement == std::size(kSqliteStatements)) {
+         sqlite3_close(s.scratch);
+         s.scratch = nullptr;
+         return Piece::Done;
+       }
+       sqlite3_exec(s.scratch, kSqliteStatements[s.nextStatement++], nullptr, nullptr, nullptr);
+       return Piece::More;
+     }},
+    {"store",
+     [](Start& s, double, const eng::Deadline&) {
+       s.game->store = eng::ProgressStore::Open(s.game->config.Get("store", kStore));
+       return Piece::Done;
+     }},
+    {"runtime",
+     [](Start& s, double, const eng::Deadline&) {
+       Game& g = *s.game;
+       g.rt = std::make_unique<eng::Runtime>(g.classes, *g.store, g.audio);
+       g.rt->SetConfig(g.config);
+       s.scene = g.config.Get("scene", kScene);
+       g.rt->BeginLoad(s.scene, &s.report);
+       return Piece::Done;
+     }},
+    {"scene",
+     [](Start& s, double, const eng::Deadline& deadline) {
+       switch (s.game->rt->LoadStep(deadline)) {
+         case eng::Runtime::LoadProgress::More:
+           return Piece::More;
+         case eng::Runtime::LoadProgress::Loaded:
+           return Piece::Done;
+         case eng::Runtime::LoadProgress::Failed:
+           break;
+       }
+       for (const auto& e : s.report.errors) lastError += e + "\n";
+       lastError += s.scene + ": the scene cannot be loaded; the game does not start";
+       return Piece::Failed;
+     }},
+    {"first frame",
+     [](Start& s, double now, const eng::Deadline&) {
+       Game& g = *s.game;
+       g.rt->Frame(0);
+       g.pacer = std::make_unique<eng::FramePacer>(*g.rt, now);
+       return Piece::Done;
+     }},
+};
+constexpr size_t kStartPieceCount = sizeof kStartPieces / sizeof kStartPieces[0];
+
 }  // namespace
 
 extern "C" {
 
-int street_start(const char* settings, double now) {
+int street_start_begin(const char* settings) {
   game.reset();
+  start.reset();
   lastError.clear();
-  eng::Settings config;
-  if (!ParseSettings(settings, &config, &lastError)) return 1;
+  startPiece = "settings";
+  auto s = std::make_unique<Start>();
+  if (!ParseSettings(settings, &s->game->config, &lastError)) return 1;
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(config.Get("store", kStore)).parent_path(), ec);
-  auto g = std::make_unique<Game>(config);
-  if (!g->measure.Load(kFontTable, &lastError)) {
-    lastError += "; the game does not start";
-    return 1;
-  }
-  eng::LoadReport report;
-  const std::string scene = config.Get("scene", kScene);
-  if (!g->rt.Load(scene, &report)) {
-    for (const auto& e : report.errors) lastError += e + "\n";
-    lastError += scene + ": the scene cannot be loaded; the game does not start";
-    return 1;
-  }
-  g->rt.Frame(0);
-  g->pacer = std::make_unique<eng::FramePacer>(g->rt, now);
-  game = std::move(g);
+  std::filesystem::create_directories(std::filesystem::path(s->game->config.Get("store", kStore)).parent_path(), ec);
+  start = std::move(s);
   return 0;
+}
+
+int street_start_step(double now, double seconds) {
+  if (!start) return -1;
+  const bool atOnce = seconds <= 0;
+  const eng::Deadline deadline = atOnce ? eng::Deadline::None() : eng::Deadline::After(seconds);
+  for (;;) {
+    startPiece = kStartPieces[start->next].name;
+    switch (kStartPieces[start->next].run(*start, now, deadline)) {
+      case Piece::More:
+        if (deadline.Passed()) return 1;
+        break;
+      case Piece::Done:
+        if (++start->next == kStartPieceCount) {
+          game = std::move(start->game);
+          start.reset();
+          return 0;
+        }
+        // The next part's first piece may be a long one (a class's tables, SQLite's first
+        // statement): it starts a call of its own rather than overrunning this one.
+        if (!atOnce) return 1;
+        break;
+      case Piece::Failed:
+        start.reset();
+        return -1;
+    }
+  }
+}
+
+const char* street_start_piece() { return startPiece; }
+
+double street_start_progress() { return start ? static_cast<double>(start->next) / kStartPieceCount : game ? 1 : 0; }
+
+int street_start(const char* settings, double now) {
+  if (street_start_begin(settings) != 0) return 1;
+  int step;
+  while ((step = street_start_step(now, 0)) > 0) {
+  }
+  return step == 0 ? 0 : 1;
 }
 
 const char* street_error() { return lastError.c_str(); }
@@ -179,7 +313,7 @@ double street_wait(double now) {
 int street_turn(double now) {
   if (!game) return 0;
   game->pacer->Turn(now);
-  const eng::Runtime& rt = game->rt;
+  const eng::Runtime& rt = *game->rt;
   if (rt.GetScene().version == game->paintedVersion && rt.SceneLoads() == game->paintedLoads) return 0;
   game->paintedVersion = rt.GetScene().version;
   game->paintedLoads = rt.SceneLoads();
@@ -191,13 +325,13 @@ void street_pointer(int kind, float x, float y, double now) {
   game->pacer->BeforeInput(now);
   switch (kind) {
     case 0:
-      game->rt.PointerDown(x, y);
+      game->rt->PointerDown(x, y);
       break;
     case 1:
-      game->rt.PointerMove(x, y);
+      game->rt->PointerMove(x, y);
       break;
     case 2:
-      game->rt.PointerUp(x, y);
+      game->rt->PointerUp(x, y);
       break;
     default:
       break;
@@ -207,18 +341,18 @@ void street_pointer(int kind, float x, float y, double now) {
 int street_back(double now) {
   if (!game) return 0;
   game->pacer->BeforeInput(now);
-  if (game->rt.Back()) return 1;
-  return game->rt.BackLeavesApp() ? 2 : 0;
+  if (game->rt->Back()) return 1;
+  return game->rt->BackLeavesApp() ? 2 : 0;
 }
 
 void street_pause(int paused, double now) {
   if (!game) return;
   game->pacer->BeforeInput(now);
-  game->rt.Pause(paused != 0);
+  game->rt->Pause(paused != 0);
 }
 
 const char* street_draw_list() {
-  if (game) game->lastList = &game->drawList.Build(game->rt.GetScene());
+  if (game) game->lastList = &game->drawList.Build(game->rt->GetScene());
   drawListJson = game ? web::DrawListJson(*game->lastList) : "[]";
   return drawListJson.c_str();
 }
@@ -226,14 +360,14 @@ const char* street_draw_list() {
 const char* street_pictures_ahead(int maxRank) {
   aheadJson = "[]";
   if (!game || !game->lastList) return aheadJson.c_str();
-  aheadJson = web::PicturesAheadJson(eng::PicturesAhead(game->rt.GetScene(), *game->lastList, maxRank));
+  aheadJson = web::PicturesAheadJson(eng::PicturesAhead(game->rt->GetScene(), *game->lastList, maxRank));
   return aheadJson.c_str();
 }
 
 const unsigned char* street_canvas_pixels(unsigned long id, int* width, int* height) {
   *width = *height = 0;
   if (!game) return nullptr;
-  for (const eng::SceneObject* o : game->rt.GetScene().DrawOrder()) {
+  for (const eng::SceneObject* o : game->rt->GetScene().DrawOrder()) {
     const eng::PixelTexture* t = o->texture.get();
     if (!t || t->id != id) continue;
     // The texture keeps its bottom row first, as logical units go; a canvas wants the top first.
@@ -260,13 +394,13 @@ int street_run_script(const char* script, int paceWindow) {
     return 1;
   }
   std::ostringstream out;
-  eng::ScriptRunner runner(game->rt, out);
+  eng::ScriptRunner runner(*game->rt, out);
   if (paceWindow) runner.SetPacing(eng::ScriptRunner::Pacing::Window);
   runner.SkipScreenshots();
   std::string err;
   bool passed = runner.RunText(script ? script : "", "script", &err);
   if (passed) {
-    for (const auto& e : game->rt.Errors()) err += (err.empty() ? "" : "\n") + ("error while running: " + e);
+    for (const auto& e : game->rt->Errors()) err += (err.empty() ? "" : "\n") + ("error while running: " + e);
     passed = err.empty();
   }
   trace = out.str();

@@ -5,7 +5,11 @@ export function bindApi(module) {
   const c = (name, ret, args) => module.cwrap(name, ret, args);
   const pixelsOf = c('street_canvas_pixels', 'number', ['number', 'number', 'number']);
   return {
-    start: c('street_start', 'number', ['string', 'number']),
+    // The game's start in pieces (start.js runs them a few at a time).
+    startBegin: c('street_start_begin', 'number', ['string']),
+    startStep: c('street_start_step', 'number', ['number', 'number']),
+    startPiece: c('street_start_piece', 'string', []),
+    startProgress: c('street_start_progress', 'number', []),
     error: c('street_error', 'string', []),
     wait: c('street_wait', 'number', ['number']),
     turn: c('street_turn', 'number', ['number']),

@@ -6,7 +6,8 @@
 // loaded, 'system' when the page fell back. `pictures` is the picture cache
 // (`rasterisedInFrames`: pictures a paint had to rasterise itself), `ahead` what rasterises
 // pictures ahead of need (`done` when nothing is left to do), `flush()` settles once every copy
-// of the store asked for has landed, `script(text)` plays script lines against the game.
+// of the store asked for has landed, `script(text)` plays script lines against the game, `steps`
+// what each step of the start cost (start.js).
 
 export function pageState() {
   const stats = { turns: 0, paints: 0, copies: 0, state: 'loading', message: '' };

@@ -3,9 +3,18 @@
 import { LOGICAL_WIDTH, LOGICAL_HEIGHT } from './painter.js';
 import { now } from './loop.js';
 
-export function followPointer(canvas, painter, api, afterInput) {
+// While `cover` shows (the note asking to hold the phone upright: street.css decides when), no
+// pointer reaches the game; a finger that was down when it came is forgotten, never lifted, so
+// nothing it pressed is tapped.
+export function followPointer(canvas, painter, api, afterInput, cover = null) {
   let finger = null;
+  const covered = () => cover !== null && getComputedStyle(cover).display !== 'none';
   const onPointer = (kind) => (e) => {
+    if (covered()) {
+      if (e.pointerId === finger) finger = null;
+      e.preventDefault();
+      return;
+    }
     if (kind === 0) {
       if (finger !== null || !e.isPrimary) return;
       const at = painter.toLogical(e.clientX, e.clientY);

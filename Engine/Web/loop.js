@@ -4,10 +4,25 @@
 // The page's clock in seconds, as the module takes it.
 export const now = () => performance.now() / 1000;
 
+// Back to the browser until it has done what waits (input, a frame, the network): what follows
+// runs in a task of its own, queued behind the others. (scheduler.yield() would put it ahead of
+// them, and the page's frames with them: the progress line would not move.)
+export function yieldToBrowser() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
 export class Loop {
-  // `afterTurn()` runs after each turn and input (the store's copy); `stats` is window.street.
-  constructor({ api, painter, pictures, ahead, sound, stats, afterTurn }) {
-    Object.assign(this, { api, painter, pictures, ahead, sound, stats, afterTurn });
+  // `afterTurn()` runs after each turn and input (the store's copy); `stats` is window.street;
+  // `onFirstFrame()` runs once, in the frame that first painted the screen with all its pictures.
+  constructor({ api, painter, pictures, ahead, sound, stats, afterTurn, onFirstFrame = () => {} }) {
+    Object.assign(this, { api, painter, pictures, ahead, sound, stats, afterTurn, onFirstFrame });
     this.items = [];
     this.listed = false;
     this.dirty = true; // the canvas does not show the current list
@@ -54,7 +69,10 @@ export class Loop {
       this.painter.paint(this.items);
       stats.paints++;
       // For measurements: when the first frame with all its pictures was painted.
-      if (!stats.firstFrameAt && !pictures.loading) stats.firstFrameAt = performance.now();
+      if (!stats.firstFrameAt && !pictures.loading) {
+        stats.firstFrameAt = performance.now();
+        this.onFirstFrame();
+      }
     }
     this.afterTurn();
     stats.state = 'running';
@@ -66,6 +84,15 @@ export class Loop {
   repaint() {
     this.dirty = true;
     this.request();
+  }
+
+  // The first turn in a task of its own rather than an animation frame: its paint is drawn
+  // there and then, so the frame that first shows the game only has it to put on screen.
+  async firstTurn() {
+    await yieldToBrowser();
+    if (this.paused || this.frame) return; // shown again or asked for meanwhile, it paints
+    this.turn();
+    this.painter.drawNow();
   }
 
   // Input reached the game: its saves are copied and its next turn planned.

@@ -29,6 +29,29 @@ function isWhite(color) {
 
 // Each picture is rasterised by the browser once per drawn pixel size and tint, and kept
 // while it fits the budget (least recently drawn ones go first).
+// Pixels a band of a picture rasterised ahead holds: a few ms of a phone's time each.
+const BAND_PIXELS = 300000;
+
+function newRaster(width, height) {
+  const raster = document.createElement('canvas');
+  raster.width = width;
+  raster.height = height;
+  return raster;
+}
+
+// The picture drawn at width x height into `g` (inside whatever clip `g` has), tinted: its
+// colours multiplied by `color`'s, its own transparency kept.
+function drawPicture(g, image, width, height, color) {
+  g.drawImage(image, 0, 0, width, height);
+  if (isWhite(color)) return;
+  g.globalCompositeOperation = 'multiply';
+  g.fillStyle = `rgb(${color.slice(0, 3).join(',')})`;
+  g.fillRect(0, 0, width, height);
+  g.globalCompositeOperation = 'destination-in';
+  g.drawImage(image, 0, 0, width, height);
+  g.globalCompositeOperation = 'source-over';
+}
+
 export class PictureCache {
   // sceneFiles(file): the file's bytes when the module carries the scene, else null (fetched
   // from baseUrl then).
@@ -59,20 +82,29 @@ export class PictureCache {
     let entry = this.images.get(file);
     if (!entry) {
       entry = { image: new Image(), ready: false, failed: false, painted: false };
-      entry.image.onload = () => {
-        entry.ready = true;
-        // A picture loaded ahead of need makes no frame.
-        if (entry.painted) this.onArrival();
-      };
-      entry.image.onerror = () => {
-        entry.failed = true;
-        console.error(`the picture ${file} could not be loaded`);
-      };
+      entry.settled = new Promise((settle) => {
+        entry.image.onload = () => {
+          entry.ready = true;
+          settle();
+          // A picture loaded ahead of need makes no frame.
+          if (entry.painted) this.onArrival();
+        };
+        entry.image.onerror = () => {
+          entry.failed = true;
+          settle();
+          console.error(`the picture ${file} could not be loaded`);
+        };
+      });
       const bytes = this.sceneFiles(file);
       entry.image.src = bytes ? URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' })) : this.baseUrl + file;
       this.images.set(file, entry);
     }
     return entry;
+  }
+
+  // Settles once the picture's file has arrived or failed, asking for it when not yet asked.
+  loaded(file) {
+    return this.image(file).settled;
   }
 
   // Whether every picture `items` draws has arrived (or failed), asking for those not yet asked.
@@ -90,7 +122,6 @@ export class PictureCache {
   // The picture at `width` x `height` device pixels tinted by rgb, or null until it arrived.
   // `ahead`: asked for before it is drawn, so its arrival paints nothing.
   raster(file, width, height, color, ahead = false) {
-    const tint = isWhite(color) ? '' : color.slice(0, 3).join(',');
     const key = PictureCache.key(file, width, height, color);
     const kept = this.rasters.get(key);
     if (kept) {
@@ -101,22 +132,46 @@ export class PictureCache {
     const entry = this.image(file);
     if (!ahead) entry.painted = true;
     if (!entry.ready) return null;
-    const raster = document.createElement('canvas');
-    raster.width = width;
-    raster.height = height;
-    const g = raster.getContext('2d');
-    g.drawImage(entry.image, 0, 0, width, height);
-    if (tint) {
-      g.globalCompositeOperation = 'multiply';
-      g.fillStyle = `rgb(${tint})`;
-      g.fillRect(0, 0, width, height);
-      g.globalCompositeOperation = 'destination-in';
-      g.drawImage(entry.image, 0, 0, width, height);
-    }
-    this.rasters.set(key, raster);
-    this.pixels += width * height;
-    this.rasterised++;
+    const raster = newRaster(width, height);
+    drawPicture(raster.getContext('2d'), entry.image, width, height, color);
     if (!ahead) this.rasterisedInFrames++;
+    return this.keep(key, raster);
+  }
+
+  // The same raster made ahead of need a band of rows at a time, one band a call of the
+  // iterator's next(), so that a large picture never holds the thread long: each band is drawn
+  // and rasterised there and then, and the picture is kept once its last band is in (the
+  // iterator's value then). Nothing to do when it is kept already or its file has not arrived
+  // (see loaded()).
+  *rasterInBands(file, width, height, color) {
+    const key = PictureCache.key(file, width, height, color);
+    const entry = this.image(file);
+    if (this.rasters.has(key) || !entry.ready) return null;
+    const raster = newRaster(width, height);
+    const g = raster.getContext('2d');
+    const rows = Math.max(1, Math.floor(BAND_PIXELS / width));
+    for (let top = 0; top < height; top += rows) {
+      const band = Math.min(rows, height - top);
+      g.save();
+      g.beginPath();
+      g.rect(0, top, width, band);
+      g.clip();
+      drawPicture(g, entry.image, width, height, color);
+      g.restore();
+      // A canvas draws what it was asked to only when its pixels are needed: reading one makes
+      // it rasterise the band now, in this piece, not in the frame that first shows it.
+      g.getImageData(0, top, 1, 1);
+      yield;
+      // A paint that could not wait made it meanwhile.
+      if (this.rasters.has(key)) return null;
+    }
+    return this.keep(key, raster);
+  }
+
+  keep(key, raster) {
+    this.rasters.set(key, raster);
+    this.pixels += raster.width * raster.height;
+    this.rasterised++;
     this.trim(key);
     return raster;
   }
@@ -195,6 +250,12 @@ export class Painter {
     g.clip();
     for (const item of items) this.draw(item);
     g.restore();
+  }
+
+  // A canvas draws what it was asked to only when its pixels are needed (at the latest when the
+  // page is next put on screen): reading one has it drawn now, in this task.
+  drawNow() {
+    this.g.getImageData(0, 0, 1, 1);
   }
 
   draw(item) {

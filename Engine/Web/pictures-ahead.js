@@ -5,15 +5,17 @@ import { PictureCache, LOGICAL_WIDTH, LOGICAL_HEIGHT } from './painter.js';
 
 // How far ahead the page keeps pictures: what is shown, and what one tap can show.
 const KEPT_RANK = 1;
-// Idle time a picture is started in: rasterising one takes a few ms.
+// Idle time a band of a picture is started in, and the work one idle callback does at most
+// before it gives the thread back: a band takes a few ms.
 const IDLE_SLICE_MS = 6;
 
 const whenIdle = (work) =>
   typeof requestIdleCallback === 'function' ? requestIdleCallback(work, { timeout: 500 }) : setTimeout(() => work(null), 16);
 
 // Rasterises the pictures near what is shown (the module's list, nearest first) while the page
-// is idle, a picture at a time so input is never held up, and sizes the picture budget to them:
-// the current view, the views one tap away and the overlays, at the canvas's device pixels.
+// is idle, a band of a picture at a time so input is never held up, and sizes the picture budget
+// to them: the current view, the views one tap away and the overlays, at the canvas's device
+// pixels.
 export class PicturesAhead {
   constructor(api, pictures, painter) {
     this.api = api;
@@ -23,6 +25,7 @@ export class PicturesAhead {
     this.stale = false;
     this.pending = 0; // an idle callback is asked for
     this.made = 0; // pictures rasterised ahead
+    this.bands = null; // the bands of the picture being made (queue[0])
   }
 
   // The list shown changed (or the canvas's size): what is near may have too.
@@ -32,7 +35,7 @@ export class PicturesAhead {
   }
 
   get done() {
-    return !this.stale && !this.queue.length && !this.pending;
+    return !this.stale && !this.queue.length && !this.pending && !this.bands;
   }
 
   later() {
@@ -41,6 +44,7 @@ export class PicturesAhead {
 
   refresh() {
     this.stale = false;
+    this.bands = null;
     const wanted = JSON.parse(this.api.picturesAhead(KEPT_RANK));
     const kept = new Set();
     let pixels = 0;
@@ -66,29 +70,35 @@ export class PicturesAhead {
       return;
     }
     if (this.stale) this.refresh();
-    const left = () => (deadline ? deadline.timeRemaining() : 0);
+    const began = performance.now();
+    const left = () => Math.min(deadline ? deadline.timeRemaining() : 0, IDLE_SLICE_MS - (performance.now() - began));
     let waiting = false;
     do {
       const p = this.queue[0];
       if (!p) break;
-      if (this.pictures.has(p.src, p.w, p.h, p.c)) {
-        this.queue.shift();
-        continue;
+      if (!this.bands) {
+        if (this.pictures.has(p.src, p.w, p.h, p.c)) {
+          this.queue.shift();
+          continue;
+        }
+        const entry = this.pictures.image(p.src);
+        if (entry.failed) {
+          this.queue.shift();
+          continue;
+        }
+        if (!entry.ready) {
+          // Its file is still loading: come back to it.
+          waiting = true;
+          break;
+        }
+        this.bands = this.pictures.rasterInBands(p.src, p.w, p.h, p.c);
       }
-      const entry = this.pictures.image(p.src);
-      if (entry.failed) {
-        this.queue.shift();
-        continue;
-      }
-      if (!entry.ready) {
-        // Its file is still loading: come back to it.
-        waiting = true;
-        break;
-      }
-      this.pictures.raster(p.src, p.w, p.h, p.c, true);
-      this.made++;
+      const band = this.bands.next();
+      if (!band.done) continue;
+      this.bands = null;
+      if (band.value) this.made++; // not when a paint could not wait for it
       this.queue.shift();
-    } while (left() > IDLE_SLICE_MS);
+    } while (left() > 0);
     if (this.queue.length || this.stale) {
       if (waiting) setTimeout(() => this.later(), 20);
       else this.later();

@@ -32,6 +32,19 @@ export function clipWindow(buffer, entry) {
   return { start, end: Math.min(buffer.duration, start + entry.length / entry.rate) };
 }
 
+// The page's AudioContext, made before anything else once the page runs: a browser's first
+// context holds the page's thread for tens of ms (the browser starts its audio service), which is
+// better spent while the page still waits for its files than once the title is up. Null until
+// asked for; an Error when there is no audio device.
+let earlyContext = null;
+export function makeAudioContext() {
+  try {
+    earlyContext ??= new AudioContext();
+  } catch (e) {
+    earlyContext = e;
+  }
+}
+
 export class PageSound {
   // readFile(path): the bytes of a file of the module's file system, or null.
   // clips: {name: path of its MP3}; table: sounds.json (keys relative to sceneDir).
@@ -57,7 +70,9 @@ export class PageSound {
     if (this.opened) return;
     this.opened = true;
     try {
-      this.ctx = new AudioContext();
+      if (!earlyContext) makeAudioContext();
+      if (earlyContext instanceof Error) throw earlyContext;
+      this.ctx = earlyContext;
       this.groups = { music: this.ctx.createGain(), effects: this.ctx.createGain() };
       for (const [group, gain] of Object.entries(this.groups)) {
         gain.gain.value = gainOf(this.levels[group]);

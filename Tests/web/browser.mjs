@@ -1,15 +1,14 @@
 // Serves the page on 127.0.0.1 and opens it in Debian's chromium through playwright-core.
 // The page's folder is the site as tools/street lays it out (build/web/site); with
 // `{ fake: true }` the same page with the stand-in module (fake-module.js) and its scene.
-import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
-import { join, extname, normalize, dirname, sep } from 'node:path';
+import { join, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
+import { serveSite } from './site-server.mjs';
 
 const root = normalize(join(dirname(fileURLToPath(import.meta.url)), '..', '..'));
 // The page as tools/street lays it out (tools/web/assemble-site.py): the game's site, or with
@@ -19,42 +18,17 @@ const sites = {
   fake: process.env.STREET_FAKE_SITE || join(root, 'build', 'web', 'fake-site'),
 };
 
-function siteFor(fake) {
+export function siteFor(fake) {
   const dir = fake ? sites.fake : sites.real;
   if (!existsSync(join(dir, 'index.html'))) throw new Error(`the page is not assembled in ${dir} (tools/street web-browser-test does it)`);
   return dir;
 }
-export const moduleBuilt = existsSync(join(sites.real, 'street.wasm'));
+// The module's wasm is there under its content-hashed name (street.<hash>.wasm).
+export const moduleBuilt = existsSync(sites.real) && readdirSync(sites.real).some((name) => /^street\.[0-9a-f]+\.wasm$/.test(name));
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-  '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.json': 'application/json',
-  '.data': 'application/octet-stream', '.wav': 'audio/wav', '.ogg': 'audio/ogg', '.mp3': 'audio/mpeg',
-  '.woff2': 'font/woff2',
-};
-
-async function fileFor(dir, urlPath) {
-  const file = normalize(join(dir, urlPath === '/' ? 'index.html' : urlPath));
-  if (!file.startsWith(dir + sep)) return null;
-  try {
-    if ((await stat(file)).isFile()) return file;
-  } catch {}
-  return null;
-}
-
+// The site served by tools/web/serve.py, as `tools/street web` serves it: `{ url, close }`.
 export async function serve({ fake = false } = {}) {
-  const dir = siteFor(fake);
-  const server = createServer(async (req, res) => {
-    const file = await fileFor(dir, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-    if (!file) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'content-type': types[extname(file)] || 'application/octet-stream', 'cache-control': 'no-cache' });
-    res.end(await readFile(file));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+  return serveSite(siteFor(fake));
 }
 
 const browserOptions = {

@@ -63,23 +63,45 @@ export default async function createStreetModule() {
   };
   const flipped = (r) => ({ x: r.x, y: 1920 - r.y - r.h, w: r.w, h: r.h });
 
-  const exports = {
-    street_start(settings, now) {
-      game.settings = settings;
-      let text = null;
+  // The start in pieces, as the real module's: here the store, then a scene with nothing to load.
+  const readStore = (now) => {
+    let text = null;
+    try {
+      text = new TextDecoder().decode(FS.readFile(STORE));
+    } catch {}
+    if (text !== null) {
       try {
-        text = new TextDecoder().decode(FS.readFile(STORE));
-      } catch {}
-      if (text !== null) {
-        try {
-          game.taps = JSON.parse(text).taps | 0;
-        } catch {
-          const aside = `${STORE}.damaged-${Math.round(now * 1000)}`;
-          FS.rename(STORE, aside);
-          game.log.push(`progress store ${STORE}: damaged; kept the damaged file as ${aside}`);
-        }
+        game.taps = JSON.parse(text).taps | 0;
+      } catch {
+        const aside = `${STORE}.damaged-${Math.round(now * 1000)}`;
+        FS.rename(STORE, aside);
+        game.log.push(`progress store ${STORE}: damaged; kept the damaged file as ${aside}`);
       }
+    }
+  };
+  const startPieces = [['store', readStore], ['scene', () => {}]];
+  const start = { next: -1, piece: '' };
+
+  const exports = {
+    street_start_begin(settings) {
+      game.settings = settings;
+      Object.assign(start, { next: 0, piece: 'settings' });
       return 0;
+    },
+    street_start_step(now) {
+      if (start.next < 0 || start.next >= startPieces.length) return -1;
+      const [piece, run] = startPieces[start.next++];
+      start.piece = piece;
+      run(now);
+      return start.next === startPieces.length ? 0 : 1;
+    },
+    street_start_piece: () => start.piece,
+    street_start_progress: () => Math.max(0, start.next) / startPieces.length,
+    street_start(settings, now) {
+      exports.street_start_begin(settings);
+      let step;
+      while ((step = exports.street_start_step(now)) > 0);
+      return step === 0 ? 0 : 1;
     },
     street_error: () => game.error,
     street_wait(now) {

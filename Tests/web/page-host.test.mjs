@@ -57,9 +57,9 @@ test('the first paint shows the scene, with the settings of the query string and
 
 test("a font that cannot load is said once and the texts fall back to the system's face", async () => {
   const context = await shared.browser.newContext(phone);
-  await context.route('**/street-font.woff2', (route) => route.abort());
+  await context.route('**/street-font.*.woff2', (route) => route.abort()); // its name on the site carries its hash
   const { page, errors } = await open(context, shared.server.url);
-  const ours = errors.filter((e) => /^the game's font font\/street-font\.woff2 could not be loaded .*: texts use the system's Noto Sans CJK JP$/.test(e));
+  const ours = errors.filter((e) => /^the game's font font\/street-font\.[0-9a-f]+\.woff2 could not be loaded .*: texts use the system's Noto Sans CJK JP$/.test(e));
   assert.equal(ours.length, 1, errors.join('\n'));
   assert.deepEqual(await page.evaluate(() => [window.street.state, window.street.font]), ['running', 'system']);
   assert.ok((await page.evaluate(() => window.street.paints)) > 0, 'the game is painted all the same');

@@ -64,7 +64,8 @@ test("the title's music loops over its clip's stretch; a tap on the menu button 
 
   // A clip that does not decode: one message naming it, and the game plays on without it.
   const warnings = [];
-  page.on('console', (m) => m.type() === 'warning' && warnings.push(m.text()));
+  // (the game's own log lines, such as the banner's, are warnings too: only the sound's count)
+  page.on('console', (m) => m.type() === 'warning' && m.text().startsWith('sound:') && warnings.push(m.text()));
   const played = await page.evaluate(async () => {
     const s = window.street.sound;
     s.clips.broken = '/scene/Street.scene';

@@ -10,20 +10,27 @@ import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { unpack } from '../../Engine/Web/module-data.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(import.meta.url);
 const createStreet = require(path.join(root, 'build/web/street.js'));
+const moduleData = readFileSync(path.join(root, 'build/web/street.data'));
 const storyPath = path.join(root, 'Tests/scripts/story.script');
 const scratch = mkdtempSync(path.join(tmpdir(), 'street-web-'));
 process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
 
+// The module with its data in its file system, as the page unpacks it (a copy each: the file
+// system keeps the bytes it is given).
+async function createModule() {
+  const m = await createStreet({ print: () => {}, printErr: () => {}, locateFile: (f) => path.join(root, 'build/web', f) });
+  for (const _ of unpack(m.FS, new Uint8Array(moduleData))) {
+  }
+  return m;
+}
+
 async function startGame(settings = '') {
-  const m = await createStreet({
-    print: () => {},
-    printErr: () => {},
-    locateFile: (file) => path.join(root, 'build/web', file),
-  });
+  const m = await createModule();
   const api = {
     start: m.cwrap('street_start', 'number', ['string', 'number']),
     error: m.cwrap('street_error', 'string', []),
@@ -98,6 +105,40 @@ test('a script that fails names its line; a scene that cannot load or a broken s
   }
 });
 
+test('the start in steps: short pieces in order, the game street_start makes, and a broken scene fails at its piece', async () => {
+  const whole = await startGame();
+  assert.equal(whole.started, 0, whole.api.error());
+  const inSteps = async (settings) => {
+    const m = await createModule();
+    const step = m.cwrap('street_start_step', 'number', ['number', 'number']);
+    const piece = m.cwrap('street_start_piece', 'string', []);
+    const progress = m.cwrap('street_start_progress', 'number', []);
+    assert.equal(m.ccall('street_start_begin', 'number', ['string'], [settings]), 0);
+    const pieces = [];
+    let result, done = 0;
+    // A moment's budget: each call does one piece.
+    while ((result = step(0, 1e-9)) === 1) {
+      if (pieces.at(-1) !== piece()) pieces.push(piece());
+      assert.ok(progress() >= done && progress() < 1, `progress ${progress()} after ${done}`);
+      done = progress();
+    }
+    return { m, result, pieces, last: piece(), error: m.UTF8ToString(m._street_error()) };
+  };
+  const started = await inSteps('');
+  assert.equal(started.result, 0, started.error);
+  assert.deepEqual(started.pieces, ['font table', 'classes', 'SQLite', 'store', 'runtime', 'scene']);
+  assert.equal(started.m._street_start_progress(), 1);
+  assert.deepEqual(JSON.parse(started.m.UTF8ToString(started.m._street_draw_list())), whole.api.drawList());
+  assert.equal(started.m.ccall('street_run_script', 'number', ['string', 'number'], ['press PushButtonGStartS\nwait 5.5\n', 0]), 0);
+
+  const broken = await inSteps('scene=/scene/missing.scene');
+  assert.equal(broken.result, -1);
+  assert.equal(broken.last, 'scene');
+  const once = await startGame('scene=/scene/missing.scene');
+  assert.equal(broken.error, once.api.error());
+  assert.match(broken.error, /missing\.scene/);
+});
+
 test("the scene's clips are the module's MP3s: a missing or broken one stops the start, named", async () => {
   const { m } = await startGame();
   m.FS.writeFile('/scene/sounds/broken.mp3', 'RIFF, not an MP3');
@@ -142,7 +183,7 @@ test('a copy of the store put back before the start carries on; a damaged one is
   assert.notEqual(keysBefore, '');
 
   for (const [copy, damaged] of [[saved, false], [new TextEncoder().encode('not a store at all'.repeat(300)), true]]) {
-    const m = await createStreet({ print: () => {}, printErr: () => {}, locateFile: (f) => path.join(root, 'build/web', f) });
+    const m = await createModule();
     m.FS.writeFile('/store/progress.sqlite3', copy);
     assert.equal(m.ccall('street_start', 'number', ['string', 'number'], ['', 0]), 0);
     const kept = m.FS.readdir('/store').filter((f) => f.includes('damaged'));
@@ -156,7 +197,7 @@ test('the memo pad: a stroke shows in the canvas pixels at the height it was dra
   const db = path.join(scratch, 'memo.db');
   execFileSync('sqlite3', [db, `CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK (value IN (0, 1)));
     INSERT INTO progress VALUES ('doesHaveConSta', 1), ('doesHaveDraw', 1);`]);
-  const m = await createStreet({ print: () => {}, printErr: () => {}, locateFile: (f) => path.join(root, 'build/web', f) });
+  const m = await createModule();
   m.FS.writeFile('/store/progress.sqlite3', readFileSync(db));
   const run = (script) => m.ccall('street_run_script', 'number', ['string', 'number'], [script, 0]);
   assert.equal(m.ccall('street_start', 'number', ['string', 'number'], ['', 0]), 0);

@@ -2,13 +2,15 @@
 """Lays out the page as one folder any static host can serve:
 
     assemble-site.py OUT [--page DIR] [--module DIR] [--font FILE] [--extra DIR]...
-                         [--stand-in FILE]
+                         [--stand-in FILE] [--native FILE]
 
 OUT is emptied first. Into it go the page and its host (every file of --page but the C++ and
 CMake sources), the game module (street.js, .wasm and .data from --module; the module's data
 carries the scene's pictures and sounds), the page's font as font/street-font.woff2, and the
-files of each --extra folder. --stand-in FILE takes the module's three places with one file (the
-page's tests run the host against a stand-in module).
+files of each --extra folder. --stand-in FILE takes the module's glue and wasm places with one
+file (the page's tests run the host against a stand-in module), whose data holds no files.
+--native names the native game (build/default/street by default), which takes the title's
+picture the HTML shows at once.
 
 The steps after the copy each work on the folder as the ones before left it (see STEPS).
 """
@@ -17,6 +19,7 @@ import os
 import shutil
 import sys
 
+import module_data
 import site_compress
 import site_hashed_names
 import site_icons
@@ -49,6 +52,9 @@ def copy_page(out, page):
 
 def copy_module(out, module, stand_in):
     for name in MODULE_FILES:
+        if stand_in and name == "street.data":
+            module_data.write(os.path.join(out, name), [])  # the stand-in reads no files
+            continue
         source = stand_in or os.path.join(module, name)
         if not os.path.isfile(source):
             fail(f"the game module's {name} is not built ({source} is missing: tools/street web builds it)")
@@ -86,6 +92,7 @@ def main():
     parser.add_argument("--font")
     parser.add_argument("--extra", action="append", default=[])
     parser.add_argument("--stand-in")
+    parser.add_argument("--native", default=os.path.join(ROOT, "build", "default", "street"))
     options = parser.parse_args()
     out = options.out
     shutil.rmtree(out, ignore_errors=True)

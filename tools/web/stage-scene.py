@@ -2,7 +2,8 @@
 """Copies the scene into the folder the wasm module preloads, as small as it can go safely:
 SVG pictures without comments or the whitespace between and inside their tags, six-digit
 colours of repeated digits in three; WAV sounds as MP3 (clips.py: every phone browser decodes
-them), with sounds.json saying where each clip lies in its MP3; no notes (*.md).
+them), with sounds.json saying where each clip lies in its MP3; no notes (*.md), and not the
+page's icon (icon.svg at the scene's top), which the site's assembly makes its icons of.
 
     stage-scene.py SCENE_DIR OUT_DIR
 """
@@ -16,6 +17,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import clips  # noqa: E402
 
 LEFT_OUT = (".md", ".ogg", ".mp3")
+# Files at the scene's top that the game never draws.
+LEFT_OUT_AT_TOP = ("icon.svg",)
 
 COMMENT = re.compile(r"<!--.*?-->", re.S)
 BETWEEN_TAGS = re.compile(r">\s+<")
@@ -47,7 +50,7 @@ def main(scene, out):
         target = os.path.join(out, os.path.relpath(folder, scene))
         os.makedirs(target, exist_ok=True)
         for name in files:
-            if name.endswith(LEFT_OUT):
+            if name.endswith(LEFT_OUT) or (folder == scene and name in LEFT_OUT_AT_TOP):
                 continue
             source = os.path.join(folder, name)
             if name.endswith(".wav"):
