@@ -34,20 +34,23 @@ self.addEventListener('message', (event) => {
   if (event.data && event.data.ask === TAKE_OVER) event.waitUntil(takeOverIfAlone(event));
 });
 
-// Every listed file into this version's cache, or none: a file that cannot be fetched, or whose
-// bytes are not the listed ones (a host half way through a deploy), fails the install, and the
-// version already running goes on serving, its cache untouched.
+// Every listed file into this version's cache, or the version is not installed: a file that
+// cannot be fetched, or whose bytes are not the listed ones (a host half way through a deploy),
+// fails the install, and the version already running goes on serving, its cache untouched.
 async function install() {
-  await caches.delete(CACHE); // what an install of this version that was stopped half way left
+  // A cache of this version may be there already: what an install that was stopped half way
+  // left, or the one in use, when a build comes back after another. It holds checked files
+  // only, so it is filled over and kept.
+  const existed = await caches.has(CACHE);
   const cache = await caches.open(CACHE);
   const results = await Promise.allSettled(SITE.files.map(async (file) => cache.put(urlOf(file.path), await fetchChecked(file))));
   const failed = results.filter((r) => r.status === 'rejected').map((r) => r.reason.message);
-  // Every file must be in the cache that bears this version's name now (another worker's
-  // activation may not drop it meanwhile: see dropOlderVersions).
+  // And every file must be in the cache that bears this version's name now: an older worker's
+  // activation must not have dropped it meanwhile (see dropOlderVersions).
   const kept = new Set((await (await caches.open(CACHE)).keys()).map((request) => request.url));
   if (!failed.length && [...LISTED].some((url) => !kept.has(url))) failed.push('the new cache lost files while it was filled');
   if (failed.length) {
-    await caches.delete(CACHE);
+    if (!existed) await caches.delete(CACHE);
     throw new Error(`version ${SITE.version} not installed: ${failed.join('; ')}`);
   }
 }
@@ -77,8 +80,9 @@ function keyOf(request) {
   return LISTED.has(at.href) ? at.href : null;
 }
 
-// The response straight from the cache, as the cache has it: a wasm module compiled by streaming
-// from it lets the browser keep its compiled code beside the cache's entry.
+// The response straight from the cache, as the cache has it: the wasm keeps its application/wasm
+// type, so the module's glue compiles it by streaming, and a browser that keeps compiled code
+// can keep it with the cache's entry.
 async function fromCache(key, request) {
   const cached = await (await caches.open(CACHE)).match(key);
   // Missing only when the browser has dropped the cache: the network, as without a worker.
@@ -87,8 +91,8 @@ async function fromCache(key, request) {
 
 // A version is activated only when no page runs the one before (every window of the game is
 // closed, or the one that starts is alone and reloads before any of its game code runs), so
-// nothing can still ask for the older files: their caches go. While a newer version installs,
-// they wait for its activation, so its cache is never dropped half filled.
+// nothing can still ask for the older files: their caches go. While a newer version is being
+// installed, nothing goes (its cache, half filled, is one of them): its own activation drops them.
 async function dropOlderVersions() {
   if (self.registration.installing) return;
   for (const name of await caches.keys()) {

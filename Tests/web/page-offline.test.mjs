@@ -215,3 +215,24 @@ test('a new build that cannot be fetched whole leaves the running build and its 
     }
   }
 });
+
+test("the assembly stops with a message naming what it cannot list the site's files without", () => {
+  const cases = [
+    { name: 'no worker', change: (page) => rmSync(join(page, 'sw.js')), said: /the site has no sw\.js to write the list of files into/ },
+    { name: 'no line for the list', change: (page) => edit(join(page, 'sw.js'), (s) => s.replace('const SITE = null;', 'const SITE = {};')), said: /sw\.js must have the line `const SITE = null;` once/ },
+  ];
+  const scratch = mkdtempSync(join(tmpdir(), 'street-precache-'));
+  try {
+    for (const c of cases) {
+      const page = join(scratch, 'page');
+      rmSync(page, { recursive: true, force: true });
+      cpSync(join(root, 'Engine', 'Web'), page, { recursive: true });
+      c.change(page);
+      const run = spawnSync('/usr/bin/python3', [join(root, 'tools/web/assemble-site.py'), join(scratch, 'site'), '--page', page, '--stand-in', join(root, 'Tests/web/fake-module.js')], { encoding: 'utf8' });
+      assert.equal(run.status, 1, `${c.name}: ${run.stderr}`);
+      assert.match(run.stderr, c.said, c.name);
+    }
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
