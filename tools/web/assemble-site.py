@@ -17,7 +17,6 @@ The steps after the copy each work on the folder as the ones before left it (see
 import argparse
 import os
 import shutil
-import sys
 
 import module_data
 import site_compress
@@ -25,16 +24,12 @@ import site_hashed_names
 import site_icons
 import site_precache
 import site_title
+from site_fail import fail
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MODULE_FILES = ("street.js", "street.wasm", "street.data")
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".cmake")
-
-
-def fail(message):
-    print(f"assemble-site: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 def copy_page(out, page):

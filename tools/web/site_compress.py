@@ -9,6 +9,8 @@ import gzip
 import os
 import sys
 
+from site_fail import fail
+
 try:
     import brotli
 except ImportError:
@@ -30,9 +32,8 @@ def copies_of(path):
 
 def run(out, options):
     if brotli is None:
-        print(f"assemble-site: {sys.executable} has no brotli module: install Debian's "
-              "python3-brotli (tools/street does) and run this with /usr/bin/python3", file=sys.stderr)
-        sys.exit(1)
+        fail(f"{sys.executable} has no brotli module: install Debian's python3-brotli (tools/street "
+             "does) and run this with /usr/bin/python3")
     paths = [os.path.join(folder, name) for folder, _, names in os.walk(out) for name in names
              if not name.lower().endswith(COMPRESSED_ALREADY)]
     # The encoders let go of the interpreter's lock while they work: the large files go at once.

@@ -12,7 +12,7 @@ import hashlib
 import json
 import os
 import re
-import sys
+from site_fail import fail
 
 ALWAYS = ("street.js", "street.wasm", "street.data", "font/street-font.woff2")
 PICTURE_SUFFIXES = (".png", ".webp", ".jpg", ".jpeg", ".svg", ".ico", ".avif", ".gif")
@@ -24,11 +24,6 @@ HASH_DIGITS = 10
 # A name as this step makes it: what a server may keep for ever. serve.py reads it from here.
 HASHED_NAME = re.compile(r"\.[0-9a-f]{%d}\.[A-Za-z0-9]+$" % HASH_DIGITS)
 FILES_PLACEHOLDER = re.compile(r"\bfiles: \{\}")
-
-
-def fail(message):
-    print(f"assemble-site: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 def site_files(out):

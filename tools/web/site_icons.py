@@ -12,9 +12,9 @@ import json
 import os
 import shutil
 import subprocess
-import sys
 import xml.etree.ElementTree as ElementTree
 from html.parser import HTMLParser
+from site_fail import fail
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PICTURE = os.path.join(ROOT, "Assets", "Scenes", "Street", "icon.svg")
@@ -22,11 +22,6 @@ MANIFEST = "manifest.webmanifest"
 PAGE = "index.html"
 SVG = "http://www.w3.org/2000/svg"
 CORNER = 0.2  # the rounded icons' corner radius, a share of their side
-
-
-def fail(message):
-    print(f"assemble-site: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 class Head(HTMLParser):

@@ -11,20 +11,15 @@ import hashlib
 import json
 import os
 import re
-import sys
 import urllib.parse
 
 from site_hashed_names import HASHED_NAME
+from site_fail import fail
 
 WORKER = "sw.js"
 # The worker's one line the list is written into.
 SITE_LINE = re.compile(r"^const SITE = null;$", re.MULTILINE)
 VERSION_DIGITS = 16
-
-
-def fail(message):
-    print(f"assemble-site: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 def listed(out):

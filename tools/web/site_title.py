@@ -13,8 +13,8 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
+from site_fail import fail
 
 PICTURE = "title.webp"
 # How far near-lossless may move a pixel's value (100 is lossless; 40 keeps the picture alike
@@ -22,11 +22,6 @@ PICTURE = "title.webp"
 ENCODING = ["-near_lossless", "40", "-z", "9"]
 # The tags of index.html that name the picture; a site without one drops them.
 NAMING_TAG = re.compile(r'<[^<>]*"' + re.escape(PICTURE) + r'"[^<>]*>\n?')
-
-
-def fail(message):
-    print(f"assemble-site: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 def page_text(out):
