@@ -143,10 +143,9 @@ const char* const kSqliteStatements[] = {
     "SELECT count(*) FROM sqlite_master",
     "PRAGMA quick_check",
     "PRAGMA journal_mode=WAL",
-    "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY NOT NULL, "
-    "value INTEGER NOT NULL CHECK (value IN (0, 1)))",
-    "INSERT INTO progress(key, value) VALUES('k', 1) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-    "SELECT key, value FROM progress",
+    "CREATE TABLE IF NOT EXISTS p(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK (value IN (0, 1)))",
+    "INSERT INTO p(key, value) VALUES('k', 1) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    "SELECT key, value FROM p",
 };
 
 // The store's folder exists from the moment the module runs, so the page can put its copy of
