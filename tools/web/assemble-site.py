@@ -22,6 +22,7 @@ import module_data
 import site_compress
 import site_hashed_names
 import site_icons
+import site_inline_style
 import site_precache
 import site_title
 from site_fail import fail
@@ -76,7 +77,7 @@ def copy_extra(out, folders):
 # What is done to the copied site, in order; each step takes (out, options). Names are hashed
 # after everything that refers to them is in place, the worker lists the files by those names,
 # and the compressed copies are made of the final files.
-STEPS = [site_icons.run, site_title.run, site_hashed_names.run, site_precache.run, site_compress.run]
+STEPS = [site_icons.run, site_title.run, site_inline_style.run, site_hashed_names.run, site_precache.run, site_compress.run]
 
 
 def main():

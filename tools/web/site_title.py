@@ -8,7 +8,13 @@ edges the title is made of, so the live title would not take its place unnoticed
 keeps them (2.4 s to encode at its smallest). index.html names it as title.webp. A site with a
 stand-in module (--stand-in) has no native title: its index.html loses the picture and shows
 the line alone.
+
+The picture is a round trip behind the HTML, and shares the line with the module's files, so
+the HTML also carries a small copy of it (90 x 160, a few kB) inline, as the picture's own
+background placed as the picture is: the title is on screen with the HTML's first paint, and the
+sharp picture covers it when it has come.
 """
+import base64
 import os
 import re
 import shutil
@@ -20,6 +26,11 @@ PICTURE = "title.webp"
 # How far near-lossless may move a pixel's value (100 is lossless; 40 keeps the picture alike
 # to the live title, as Tests/web/browser.mjs `alike` says), and the slowest, smallest effort.
 ENCODING = ["-near_lossless", "40", "-z", "9"]
+# The inline copy: its size and lossy quality (soft is fine: it shows only until the picture comes).
+INLINE_SIZE = (90, 160)
+INLINE_QUALITY = "60"
+# The picture's tag in index.html, which the inline copy is set on.
+PICTURE_TAG = re.compile(r'<img id="title-picture"')
 # The tags of index.html that name the picture; a site without one drops them.
 NAMING_TAG = re.compile(r'<[^<>]*"' + re.escape(PICTURE) + r'"[^<>]*>\n?')
 
@@ -75,7 +86,21 @@ def run(out, options):
     with tempfile.TemporaryDirectory(prefix="street-title-") as work:
         png = os.path.join(work, "title.png")
         take_title(native, png)
-        encoded = subprocess.run([cwebp, "-quiet", *ENCODING, png,
-                                  "-o", os.path.join(out, PICTURE)], capture_output=True, text=True)
-        if encoded.returncode != 0:
-            fail(f"cwebp could not encode the title's picture: {encoded.stderr.strip()}")
+        encode(cwebp, [*ENCODING, png, "-o", os.path.join(out, PICTURE)])
+        small = os.path.join(work, "title-small.webp")
+        encode(cwebp, ["-q", INLINE_QUALITY, "-resize", *map(str, INLINE_SIZE), png, "-o", small])
+        with open(small, "rb") as f:
+            inline = base64.b64encode(f.read()).decode("ascii")
+    path, text = page_text(out)
+    text, set_on = PICTURE_TAG.subn(
+        lambda m: f'{m.group(0)} style="background-image: url(data:image/webp;base64,{inline})"', text)
+    if set_on != 1:
+        fail(f"index.html has no one <img id=\"title-picture\"> to set the picture's inline copy on")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def encode(cwebp, arguments):
+    encoded = subprocess.run([cwebp, "-quiet", *arguments], capture_output=True, text=True)
+    if encoded.returncode != 0:
+        fail(f"cwebp could not encode the title's picture: {encoded.stderr.strip()}")
