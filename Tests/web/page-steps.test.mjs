@@ -37,14 +37,18 @@ test("other tasks run between the game's start pieces, and the first frame raste
     return {
       pieces: [...new Set(pieces.map((m) => m.name))],
       between: window.ticks.filter((t) => t > from && t < to).length,
+      span: to - from,
       steps: window.street.steps.map((s) => s.name),
       inFrames: window.street.pictures.rasterisedInFrames,
       made: window.street.pictures.rasterised,
     };
   });
   assert.deepEqual(seen.pieces, ['game: font table', 'game: classes', 'game: SQLite', 'game: store', 'game: runtime', 'game: scene', 'game: first frame']);
-  // The scene alone takes tens of pieces: frames are painted in between them.
-  assert.ok(seen.between >= 5, `${seen.between} frames painted while the game started`);
+  // The scene alone takes tens of pieces: frames are painted in between them, at least one in
+  // every two of a 60 Hz display's (a start held in one task would let none through), and five
+  // once it takes that long.
+  const expected = Math.min(5, Math.floor(seen.span / 34));
+  assert.ok(seen.between >= expected, `${seen.between} frames painted in the ${seen.span.toFixed(0)} ms the game took to start`);
   assert.deepEqual(seen.steps.filter((s) => !s.includes(': ')), ['module', 'data', 'store copy', 'game', 'saves', 'canvas', 'first pictures']);
   assert.equal(seen.inFrames, 0, 'the title paints with the pictures made before it');
   assert.ok(seen.made > 0);
