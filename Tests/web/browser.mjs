@@ -66,6 +66,23 @@ export function sharedBrowser({ skip = false, fake = false } = {}) {
   return shared;
 }
 
+// The browser and both sites a test file's tests share: the stand-in module's (`fake`) and, when
+// the module is built, the game's (`real`, else null); started before them, closed after them.
+export function sharedSites() {
+  const shared = { browser: null, fake: null, real: null };
+  before(async () => {
+    shared.browser = await launch();
+    shared.fake = await serve({ fake: true });
+    if (moduleBuilt) shared.real = await serve();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.fake?.close();
+    await shared.real?.close();
+  });
+  return shared;
+}
+
 // Plays lines of the script language against the game in the page (window.street.script).
 export const playScript = (page, script, options) =>
   page.evaluate(([s, o]) => window.street.script(s, o), [script, options]);

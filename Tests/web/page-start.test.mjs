@@ -3,27 +3,17 @@
 // game, the live title taking the picture's place without a jump; the note asking to hold the
 // phone upright. The stand-in module (fake-module.js) tells what reached the game; the real
 // site gives the title's picture.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve, launch, open, settled, clientPoint, tapAt, phone, moduleBuilt, playScript, difference, alike, described } from './browser.mjs';
+import { sharedSites, open, settled, clientPoint, tapAt, phone, moduleBuilt, playScript, difference, alike, described } from './browser.mjs';
 
 const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
 const BUTTON_CENTRE = [540, 960]; // the stand-in's button, in logical units
 const TURN_NOTE = 'スマートフォンを縦にしてください';
 
-let browser, fakeServer, realServer;
-before(async () => {
-  browser = await launch();
-  fakeServer = await serve({ fake: true });
-  if (moduleBuilt) realServer = await serve();
-});
-after(async () => {
-  await browser?.close();
-  await fakeServer?.close();
-  await realServer?.close();
-});
+const shared = sharedSites();
 
 const game = (page) => page.evaluate(() => globalThis.fakeGame);
 const keep = async (page, name) => {
@@ -79,8 +69,8 @@ test('the phone held sideways is asked to turn upright; the game plays on undern
     { name: 'mouse, 1280 x 800', options: { viewport: { width: 1280, height: 800 } }, turns: [[1280, 800, false]] },
   ];
   for (const c of cases) {
-    const context = await browser.newContext(c.options);
-    const { page, errors } = await open(context, fakeServer.url);
+    const context = await shared.browser.newContext(c.options);
+    const { page, errors } = await open(context, shared.fake.url);
     for (const [width, height, asked] of c.turns) {
       await page.setViewportSize({ width, height });
       await settled(page);
@@ -109,8 +99,8 @@ test('the phone held sideways is asked to turn upright; the game plays on undern
 });
 
 test('a finger down when the phone is turned sideways is forgotten: lifted under the note it taps nothing, the next tap upright counts', async () => {
-  const context = await browser.newContext({ ...phone, viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
-  const { page } = await open(context, fakeServer.url);
+  const context = await shared.browser.newContext({ ...phone, viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
+  const { page } = await open(context, shared.fake.url);
   const hand = await finger(page);
   await hand.down(await clientPoint(page, ...BUTTON_CENTRE));
   await page.setViewportSize({ width: 844, height: 390 });
@@ -127,8 +117,8 @@ test('a finger down when the phone is turned sideways is forgotten: lifted under
 });
 
 test('before the game runs taps reach nothing and are answered; a finger down then and up once it runs is no tap', async () => {
-  const context = await browser.newContext(phone);
-  const { page, errors, release } = await openHeld(context, fakeServer.url, /\/street(\.[0-9a-f]+)?\.js$/);
+  const context = await shared.browser.newContext(phone);
+  const { page, errors, release } = await openHeld(context, shared.fake.url, /\/street(\.[0-9a-f]+)?\.js$/);
   const at = await clientPoint(page, ...BUTTON_CENTRE);
   assert.equal((await loadingShown(page)).note, false, 'no sign before a tap');
   await page.touchscreen.tap(at.x, at.y);
@@ -155,8 +145,8 @@ test("the HTML shows the title's picture and a progress line at once; the live t
   // Taller than the screen, so both are letterboxed; one CSS pixel to one device pixel, so the
   // picture is at its own size and what is compared is where it sits and what it shows (at DPR 2
   // the canvas is sharper than any 540 x 960 picture).
-  const context = await browser.newContext({ ...phone, viewport: { width: 540, height: 1040 }, deviceScaleFactor: 1 });
-  const { page, errors, release } = await openHeld(context, realServer.url, /\/street(\.[0-9a-f]+)?\.wasm$/);
+  const context = await shared.browser.newContext({ ...phone, viewport: { width: 540, height: 1040 }, deviceScaleFactor: 1 });
+  const { page, errors, release } = await openHeld(context, shared.real.url, /\/street(\.[0-9a-f]+)?\.wasm$/);
   await page.waitForFunction(() => document.getElementById('title-picture')?.complete);
   assert.deepEqual(await loadingShown(page), { state: 'loading', picture: true, line: true, note: false, loading: true });
   // Press はじめから on the picture: while loading it starts nothing.
@@ -179,10 +169,10 @@ test("the HTML shows the title's picture and a progress line at once; the live t
 });
 
 test('a module that cannot be loaded takes the picture and the line away and tells the player', async () => {
-  const context = await browser.newContext(phone);
+  const context = await shared.browser.newContext(phone);
   await context.route(/\/street(\.[0-9a-f]+)?\.js$/, (route) => route.abort());
   const page = await context.newPage();
-  await page.goto(fakeServer.url);
+  await page.goto(shared.fake.url);
   await page.waitForFunction(() => window.street?.state === 'failed');
   assert.match(await page.locator('#notice').textContent(), /^ゲームを始められませんでした: /);
   assert.equal((await loadingShown(page)).loading, false);

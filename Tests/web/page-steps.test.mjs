@@ -1,25 +1,15 @@
 // The start in steps that yield (start.js): the page's thread is free for other work while the
 // game starts, the first screen's pictures are made before its frame and look as they would made
 // at once, and a data file that is broken or missing stops the start with the player told which.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, open, phone, moduleBuilt } from './browser.mjs';
+import { sharedSites, open, phone, moduleBuilt } from './browser.mjs';
 
 const skip = !moduleBuilt && 'the game module is not built (tools/street web)';
-let browser, fakeServer, realServer;
-before(async () => {
-  browser = await launch();
-  fakeServer = await serve({ fake: true });
-  if (moduleBuilt) realServer = await serve();
-});
-after(async () => {
-  await browser?.close();
-  await fakeServer?.close();
-  await realServer?.close();
-});
+const shared = sharedSites();
 
 test("other tasks run between the game's start pieces, and the first frame rasterises no picture itself", { skip, timeout: 60000 }, async () => {
-  const context = await browser.newContext(phone);
+  const context = await shared.browser.newContext(phone);
   // Every frame the page paints from the first moment: the frames that fall inside the game's
   // start show that it let the page paint (the progress line move, a tap show) meanwhile.
   await context.addInitScript(() => {
@@ -30,7 +20,7 @@ test("other tasks run between the game's start pieces, and the first frame raste
     };
     requestAnimationFrame(tick);
   });
-  const { page, errors } = await open(context, realServer.url);
+  const { page, errors } = await open(context, shared.real.url);
   const seen = await page.evaluate(() => {
     const pieces = performance.getEntriesByType('measure').filter((m) => m.name.startsWith('game: '));
     const [from, to] = [pieces[0].startTime, pieces.at(-1).startTime + pieces.at(-1).duration];
@@ -57,8 +47,8 @@ test("other tasks run between the game's start pieces, and the first frame raste
 });
 
 test('a picture made in bands is the picture made at once, tinted or not', { skip, timeout: 60000 }, async () => {
-  const context = await browser.newContext(phone);
-  const { page } = await open(context, realServer.url);
+  const context = await shared.browser.newContext(phone);
+  const { page } = await open(context, shared.real.url);
   const differences = await page.evaluate(async () => {
     const { PictureCache } = await import('./painter.js');
     const pixels = (canvas) => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -103,10 +93,10 @@ test("a data file that is missing or not the game's stops the start, naming it",
     { body: Buffer.concat([Buffer.from('street-data 1\n'), Buffer.from([200, 0, 0, 0]), Buffer.from('[["/scene/a"')]), status: 200, said: /street\.data is not the game's data \(cut off in its index\)/ },
   ];
   for (const { body, status, said } of cases) {
-    const context = await browser.newContext(phone);
+    const context = await shared.browser.newContext(phone);
     await context.route(/\/street(\.[0-9a-f]+)?\.data$/, (route) => route.fulfill({ status, body: body ?? 'gone' }));
     const page = await context.newPage();
-    await page.goto(fakeServer.url);
+    await page.goto(shared.fake.url);
     await page.waitForFunction(() => window.street?.state === 'failed');
     const notice = await page.locator('#notice').textContent();
     assert.match(notice, /^ゲームを始められませんでした: /);
