@@ -1,7 +1,9 @@
 // The game executable: opens the window, or plays a script headless, or checks the scene.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -173,6 +175,19 @@ bool LoadScene(eng::Runtime& rt, const std::string& scenePath, const char* whatF
   return false;
 }
 
+// The notice for skipped settings lines: how many, and where the first one is (the file's
+// name and line, which fit the strip where a whole path may not).
+std::string SettingsNotice(const std::string& path, const std::vector<std::string>& errors) {
+  std::string where = errors.front();
+  if (where.rfind(path + ":", 0) == 0) {
+    size_t end = path.size() + 1;
+    while (end < where.size() && std::isdigit(static_cast<unsigned char>(where[end]))) ++end;
+    where = std::filesystem::path(path).filename().string() + where.substr(path.size(), end - path.size());
+  }
+  std::string line = "設定ファイルの" + std::to_string(errors.size()) + "行を無視しました（" + where;
+  return line + (errors.size() > 1 ? " ほか）" : "）");
+}
+
 bool WriteSoundLog(eng::RecordingAudio& audio, const std::string& file) {
   std::ofstream out(file);
   for (const eng::AudioCommand& c : audio.TakeCommands()) out << eng::DescribeAudioCommand(c) << '\n';
@@ -193,9 +208,14 @@ int main(int argc, char** argv) {
   }
   eng::Settings settings;
   eng::LoadReport settingsReport;
-  if (!settings.LoadFile(opt.settings.empty() ? eng::Settings::DefaultPath() : opt.settings, &settingsReport)) {
-    for (const std::string& e : settingsReport.errors) std::fprintf(stderr, "settings: %s\n", e.c_str());
-    return 2;
+  const std::string settingsPath = opt.settings.empty() ? eng::Settings::DefaultPath() : opt.settings;
+  // A bad line costs only itself: the others and the defaults apply and the game starts, and
+  // the player is told in the game too, since a game started from a launcher has no terminal.
+  std::string toldAtStart;
+  if (!settings.LoadFile(settingsPath, &settingsReport)) {
+    for (const std::string& e : settingsReport.errors)
+      std::fprintf(stderr, "settings: %s (the line is ignored)\n", e.c_str());
+    toldAtStart = SettingsNotice(settingsPath, settingsReport.errors);
   }
   for (const std::string& kv : opt.sets) settings.SetPair(kv);
   std::string scenePath =
@@ -282,6 +302,7 @@ int main(int argc, char** argv) {
   eng::Runtime rt(registry, *store, *audio);
   rt.SetConfig(settings);
   if (!LoadScene(rt, scenePath, "the game does not start")) return 1;
+  if (!toldAtStart.empty()) rt.Tell(toldAtStart);
 
   eng::FontFile font;
   std::string fontError;

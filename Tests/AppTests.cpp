@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -38,6 +39,19 @@ TEST(App, WithoutADisplaySaysHowToPlayHeadless) {
   EXPECT_NE(r.output.find("--headless --script FILE"), std::string::npos) << r.output;
 }
 
+// With no display at all (nor a driver asked for), the window game stops at once with one line
+// naming the cause, instead of running on a driver that shows nothing.
+TEST(App, WithNeitherDisplayNorWaylandTheWindowGameExitsAtOnce) {
+  TempDir dir;
+  Result r = RunStreet(
+      "--store " + dir.File("p.sqlite3") + " --quit-after 30",
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" + dir.Path().string() + " timeout 20");
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_EQ(r.output,
+            "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set). To play without a "
+            "window: street --headless --script FILE [--screenshots DIR]\n");
+}
+
 TEST(App, AFailingScriptLineNamesItsLineAndWhatWasFound) {
   TempDir dir;
   std::ofstream(dir.File("s.script")) << "# a comment\npress PushButtonGStartS\nexpect shown Saisyo\n";
@@ -52,6 +66,35 @@ TEST(App, APassingScriptExitsZero) {
   Result r = RunStreet("--headless --script " + dir.File("s.script") + " --store " + dir.File("p.sqlite3"));
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("every line passed"), std::string::npos) << r.output;
+}
+
+// A bad settings line costs only itself: the game starts, the lines after it apply, and the
+// player is told in the notice strip as well as on stderr, with the file and line.
+TEST(App, ABadSettingsLineIsSkippedAndTheGameStartsAndSaysSo) {
+  struct Case {
+    const char* line;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"volume = 3", "settings.ini:2: unknown setting 'volume'"},
+      {"ads.rewarded.fill = maybe", "settings.ini:2: ads.rewarded.fill: expected true or false, found 'maybe'"},
+      {"ads.banner.load_delay = soon", "settings.ini:2: ads.banner.load_delay: expected a number, found 'soon'"},
+      {"just words", "settings.ini:2: expected 'key = value'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    const std::string store = dir.File("kept.sqlite3");
+    std::ofstream(dir.File("settings.ini")) << "# mine\n" << c.line << "\nstore = " << store << "\n";
+    std::ofstream(dir.File("s.script"))
+        << "expect shown Notice\n"
+           "expect text Notice \"設定ファイルの1行を無視しました（settings.ini:2）\"\n"
+           "press PushButtonGStartS\nwait 1.5\nexpect hidden Title\nexpect stored doesHaveSaisyo true\n";
+    Result r = RunStreet("--headless --script " + dir.File("s.script") + " --settings " + dir.File("settings.ini"));
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(dir.File(c.said)), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(store)) << "the store line after the bad one applies";
+  }
 }
 
 TEST(App, TheReadmeListsTheScriptCommandsExactlyAsHelpScriptPrintsThem) {

@@ -1,6 +1,7 @@
 // Places of the town that are not ready yet answer a tap with a short line over the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "TestGame.h"
@@ -106,4 +107,21 @@ TEST(Notice, OnceTheStoryHasOpenedAPlaceItSaysNothingThere) {
     g.Play(PathTo(view) + "tap " + place + "\n");  // reaches whatever now lies on top of it
     EXPECT_EQ(g.rt().GetNotice().Said(), 0u);
   }
+}
+
+// What the game tells at start shows over the title and every cover, for its time, and goes.
+TEST(Notice, ALineToldAtStartIsDrawnOverTheTitleAndEveryCover) {
+  TestGame g;
+  g.rt().Tell("設定ファイルの1行を無視しました（settings.ini:2）");
+  g.Play("expect shown Title\nexpect shown Notice\n");
+  for (const char* cover : {"White", "WhiteOp", "BlackA"}) g.rt().GetScene().Find(cover)->ownShown = true;
+  const eng::Scene& scene = g.rt().GetScene();
+  const eng::SceneObject* notice = scene.Find("Notice");
+  const auto& order = scene.DrawOrder();
+  const auto at = std::find(order.begin(), order.end(), notice);
+  ASSERT_NE(at, order.end());
+  for (auto o = at + 1; o != order.end(); ++o)
+    EXPECT_FALSE(scene.IsShown(*o)) << (*o)->name << " is drawn over the notice";
+  for (const char* cover : {"White", "WhiteOp", "BlackA"}) g.rt().GetScene().Find(cover)->ownShown = false;
+  g.Play("wait 7.9\nexpect shown Notice\nwait 0.15\nexpect hidden Notice\n");
 }

@@ -180,6 +180,60 @@ TEST(ProgressStore, DamagedFilesAreKeptAsideAndPlayStartsEmpty) {
   }
 }
 
+// A store a later version of the game made is read for the keys it holds and left exactly as
+// it was: nothing is set aside and no save reaches the file.
+TEST(ProgressStore, AStoreFromANewerVersionIsReadAndNeverWritten) {
+  struct Case {
+    const char* name;
+    const char* newer;  // what the later version did to the file
+    const char* said;
+  };
+  const Case cases[] = {
+      {"extra column", "ALTER TABLE progress ADD COLUMN saved_at INTEGER", "more columns"},
+      {"extra table", "CREATE TABLE achievements(name TEXT PRIMARY KEY, got INTEGER)", "tables"},
+      {"higher user_version", "PRAGMA user_version = 3", "schema version 3"},
+      {"all three",
+       "ALTER TABLE progress ADD COLUMN saved_at INTEGER; CREATE TABLE achievements(name TEXT); "
+       "CREATE INDEX by_time ON progress(saved_at); PRAGMA user_version = 2",
+       "newer version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.File("progress.sqlite3");
+    {
+      auto s = eng::ProgressStore::Open(path);
+      s->Save("doesHaveBall", true);
+      s->Save("doesHaveIre", false);
+    }
+    sqlite3* db;
+    sqlite3_open(path.c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, c.newer, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const std::string before = ReadFile(path);
+
+    eng::Logger().Clear();
+    {
+      auto s = eng::ProgressStore::Open(path);
+      EXPECT_TRUE(s->Load("doesHaveBall"));
+      EXPECT_TRUE(s->Exists("doesHaveIre"));
+      EXPECT_FALSE(s->Persistent()) << "saves are not written";
+      EXPECT_NE(s->Problem().find("newer version of the game"), std::string::npos) << s->Problem();
+      ASSERT_EQ(eng::Logger().Lines().size(), 1u);
+      EXPECT_NE(eng::Logger().Lines()[0].find("belongs to a newer version of the game"), std::string::npos)
+          << eng::Logger().Lines()[0];
+      EXPECT_NE(eng::Logger().Lines()[0].find(c.said), std::string::npos) << eng::Logger().Lines()[0];
+      s->Save("doesHaveMKey", true);
+      s->Remove("doesHaveBall");
+      EXPECT_TRUE(s->Load("doesHaveMKey")) << "progress lasts for the session";
+    }
+    EXPECT_EQ(ReadFile(path), before) << "the file is byte for byte what the newer version left";
+    EXPECT_TRUE(DamagedCopies(dir).empty());
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+  }
+}
+
 TEST(ProgressStore, AStoreThatCannotBeWrittenStillPlays) {
   TempDir dir;
   std::string path = dir.File("progress.sqlite3");

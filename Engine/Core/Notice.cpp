@@ -13,13 +13,18 @@ void Notice::Reset(Scene* scene, SceneObject* strip) {
 void Notice::AfterTap(const SceneObject& control, bool changedNothing, double now) {
   if (!strip_) return;
   if (!changedNothing || control.say.empty()) return Hide();
-  if (strip_->text != control.say || !strip_->ownShown) {
-    strip_->text = control.say;
+  Tell(control.say, now, kShowSeconds);
+}
+
+void Notice::Tell(const std::string& line, double now, double seconds) {
+  if (!strip_) return;
+  if (strip_->text != line || !strip_->ownShown) {
+    strip_->text = line;
     strip_->ownShown = true;
     scene_->Touch();
   }
-  hideAt_ = now + kShowSeconds;
-  line_ = control.say;
+  hideAt_ = now + seconds;
+  line_ = line;
   ++said_;
 }
 

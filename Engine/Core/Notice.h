@@ -9,7 +9,8 @@ struct SceneObject;
 
 // The notice strip: the scene's one `notice` text object, which shows for a short while the
 // `say=` line of a control whose tap changed nothing, so a place that is not ready yet still
-// answers the finger. It is engine furniture: it sets no behaviour's field, writes nothing to
+// answers the finger; the game also tells the player through it what went wrong at start. It
+// is engine furniture: it sets no behaviour's field, writes nothing to
 // the store and is no control, so taps go through it to whatever lies under it.
 class Notice {
  public:
@@ -20,6 +21,9 @@ class Notice {
   // After a tap on `control` at game time `now`: its line, for kShowSeconds from now, when the
   // tap changed nothing; otherwise the strip goes, since the player has moved on.
   void AfterTap(const SceneObject& control, bool changedNothing, double now);
+  // A line the game itself has to tell the player (a setting it ignored), for `seconds` from
+  // `now`; a tap that changes something takes it away as it does any line.
+  void Tell(const std::string& line, double now, double seconds);
   // Hides the strip once its time is up.
   void Update(double now);
   // The game time at which the strip hides; infinite while it is hidden.

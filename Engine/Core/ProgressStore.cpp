@@ -24,6 +24,12 @@ constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY NOT NULL, "
     "value INTEGER NOT NULL CHECK (value IN (0, 1)))";
 
+// The columns this version's progress table has, as DescribeProgressTable gives them.
+constexpr const char* kColumns = "key TEXT 1 1;value INTEGER 1 0;";
+// The user_version this version's stores carry (it never sets one); a higher one was made by
+// a later version of the game.
+constexpr int kSchemaVersion = 0;
+
 // Runs a statement that returns no rows; returns the SQLite message on failure.
 bool Exec(sqlite3* db, const char* sql, std::string* error) {
   char* msg = nullptr;
@@ -203,9 +209,32 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
       *fault = "wrong schema (an SQLite file without a progress table)";
       return OpenOutcome::Damaged;
     }
-  } else if (columns != "key TEXT 1 1;value INTEGER 1 0;") {
+  } else if ((";" + columns).find(";key TEXT 1 1;") == std::string::npos ||
+             (";" + columns).find(";value INTEGER 1 0;") == std::string::npos) {
     *fault = "wrong schema (progress table has columns " + columns + ")";
     return OpenOutcome::Damaged;
+  }
+  // A later version may add columns, tables or indexes and raise user_version; what it keeps
+  // in key and value is still readable here, but writing to its file could undo what it knows.
+  std::string newer;
+  if (!columns.empty()) {
+    if (columns != kColumns) newer = "its progress table has more columns (" + columns + ")";
+    int version = 0, others = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT count(*) FROM sqlite_master WHERE name <> 'progress' AND "
+                           "name NOT LIKE 'sqlite_autoindex_progress_%'",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      others = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (version > kSchemaVersion && newer.empty())
+      newer = "schema version " + std::to_string(version) + ", this game knows " + std::to_string(kSchemaVersion);
+    if (others > 0 && newer.empty()) newer = "it has tables this game does not know";
   }
   {
     sqlite3_stmt* st = nullptr;
@@ -221,6 +250,18 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
       sqlite3_finalize(st);
       return failed("damaged");
     }
+  }
+  if (!newer.empty()) {
+    // Read through a read-only connection, which never checkpoints or rewrites the header, so
+    // the newer game finds its file exactly as it left it.
+    Close();
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      *fault = "cannot open (" + Reason(db_) + ")";
+      return OpenOutcome::Refused;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+    readOnly = true;
   }
   if (!readOnly) {
     if (!Exec(db_, "PRAGMA journal_mode=WAL", &err) || !Exec(db_, "PRAGMA synchronous=NORMAL", &err) ||
@@ -250,6 +291,14 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
       values_[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1) != 0;
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return failed("damaged");
+  }
+  if (!newer.empty()) {
+    Close();
+    problem_ = "belongs to a newer version of the game (" + newer + ")";
+    Report("progress store " + path_ + ": the save belongs to a newer version of the game (" + newer +
+           "); left untouched; playing with the progress read from it (" + std::to_string(values_.size()) +
+           " keys), without saving (new progress is kept only until the game is closed)");
+    return OpenOutcome::Opened;
   }
   if (readOnly) {
     Close();

@@ -13,6 +13,8 @@ namespace eng {
 // Every Save and Remove is committed before it returns. A damaged file is moved aside (never
 // deleted) and play goes on with an empty store; a file that cannot be written or read now (a
 // full disk, an I/O error) is left where it is and the game plays with what could be read,
+// saving in memory only. A file a newer version of the game made (more columns or tables, a
+// higher user_version) is read for the keys and values it holds and never written: play goes on
 // saving in memory only. Each case is told in one log line.
 class ProgressStore {
  public:

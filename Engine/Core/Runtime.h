@@ -75,6 +75,9 @@ class Runtime {
   double Now() const { return now_; }
   const Scheduler& Steps() const { return scheduler_; }
   const Notice& GetNotice() const { return notice_; }
+  // Shows `line` in the notice strip for a while (what the player must know at start).
+  void Tell(const std::string& line) { notice_.Tell(line, now_, kTellSeconds); }
+  static constexpr double kTellSeconds = 8.0;
   ProgressStore& Store() { return store_; }
   AudioPort& Audio() { return audio_; }
   AdClient& Ads() { return ads_; }

@@ -27,6 +27,20 @@ bool Settings::SetPair(std::string_view text) {
 
 std::string Settings::DefaultPath() { return UserFolder(UserFiles::Config) + "/settings.ini"; }
 
+const std::map<std::string, Settings::Kind>& Settings::Known() {
+  static const std::map<std::string, Kind> known = [] {
+    std::map<std::string, Kind> k = {{"scene", Kind::Text}, {"store", Kind::Text}};
+    for (const char* ad : {"rewarded", "interstitial", "banner"}) {
+      const std::string p = std::string("ads.") + ad + ".";
+      for (const char* flag : {"fill", "fail_to_show"}) k[p + flag] = Kind::Flag;
+      for (const char* number : {"load_delay", "watch_seconds", "reward_amount"}) k[p + number] = Kind::Number;
+      for (const char* text : {"load_error", "show_error", "reward_type", "unit"}) k[p + text] = Kind::Text;
+    }
+    return k;
+  }();
+  return known;
+}
+
 bool Settings::LoadFile(const std::string& path, LoadReport* report) {
   std::ifstream in(path);
   if (!in) return true;
@@ -35,9 +49,29 @@ bool Settings::LoadFile(const std::string& path, LoadReport* report) {
   bool ok = true;
   for (const SourceLine& line : Lexer::Lines(text.str(), path)) {
     const std::string t = Trim(Lexer::StripComment(line.text));
-    if (t.empty() || SetPair(t)) continue;
-    report->Error(line.pos, "expected 'key = value'");
-    ok = false;
+    if (t.empty()) continue;
+    Settings one;
+    if (!one.SetPair(t)) {
+      report->Error(line.pos, "expected 'key = value'");
+      ok = false;
+      continue;
+    }
+    const auto& [key, value] = *one.values_.begin();
+    auto known = Known().find(key);
+    double number;
+    std::string fault;
+    if (known == Known().end())
+      fault = "unknown setting '" + key + "'";
+    else if (known->second == Kind::Number && !Lexer::Number(value, &number))
+      fault = key + ": expected a number, found '" + value + "'";
+    else if (known->second == Kind::Flag && value != "true" && value != "false")
+      fault = key + ": expected true or false, found '" + value + "'";
+    if (!fault.empty()) {
+      report->Error(line.pos, fault);
+      ok = false;
+      continue;
+    }
+    values_[key] = value;
   }
   return ok;
 }

@@ -13,9 +13,15 @@ namespace eng {
 // command-line options.
 class Settings {
  public:
+  // What a setting's value must be: any text, a number, or true or false.
+  enum class Kind { Text, Number, Flag };
+  // Every key the engine and its front ends read, with the kind of value it takes.
+  static const std::map<std::string, Kind>& Known();
+
   static std::string DefaultPath();
-  // Reads a file; a missing file is no error. Returns false when a line is no "key = value",
-  // each such line told in the report with its file and line.
+  // Reads a file; a missing file is no error. A line that is no "key = value", names a key
+  // not in Known() or gives a value of the wrong kind is skipped, told in the report with its
+  // file and line, and the other lines still apply. Returns false when a line was skipped.
   bool LoadFile(const std::string& path, LoadReport* report);
   void Set(const std::string& key, const std::string& value) { values_[key] = value; }
   // A "key = value" pair (blanks around either are taken off); false, and nothing set, when

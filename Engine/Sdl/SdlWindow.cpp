@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "Log.h"
@@ -23,6 +24,19 @@ struct SdlWindow::Sdl {
 };
 
 bool InitVideo(std::string* error) {
+  // Without an X or Wayland display SDL may still start on a driver that shows nothing (a
+  // console or offscreen one), and the game would run with no window until killed. A driver
+  // asked for by name in SDL_VIDEODRIVER is left to SDL.
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    *error =
+        "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set). To play without a "
+        "window: street --headless --script FILE [--screenshots DIR]";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("no display to open a window on (") + SDL_GetError() +
              "). To play without a window: street --headless --script FILE [--screenshots DIR]";
