@@ -24,6 +24,16 @@ export function noticeSayer(notice, stats) {
   };
 }
 
+// Puts the notice away if it still says `text` (what was said is over, as a copy that lands
+// after one that failed); a notice saying something else since stays.
+export function noticeTaker(notice, stats) {
+  return (text) => {
+    if (stats.message !== text) return;
+    stats.message = '';
+    notice.hidden = true;
+  };
+}
+
 // For tests and for a look from the console: plays lines of the headless runner's script
 // language against the running game (`expect shown TitleStart`), by default paced as the
 // window is, or `{ pace: 'frames' }` as the headless runner is by default. What the lines

@@ -14,7 +14,7 @@ import { Loop, followVisibility, followResize } from './loop.js';
 import { followPointer } from './input.js';
 import { followBack } from './history.js';
 import { startSound, makeAudioContext } from './sound.js';
-import { pageState, noticeSayer, addScriptHook } from './hooks.js';
+import { pageState, noticeSayer, noticeTaker, addScriptHook } from './hooks.js';
 import { showLoading } from './loading.js';
 import { takeWaitingVersion, keepForOffline } from './offline.js';
 
@@ -31,6 +31,7 @@ export async function boot({ canvas, notice, loading: loadingElement, turnNote, 
   makeAudioContext();
   const stats = pageState();
   const say = noticeSayer(notice, stats);
+  const unsay = noticeTaker(notice, stats);
   const loading = showLoading(loadingElement);
   const fail = (why) => {
     loading.done();
@@ -44,7 +45,7 @@ export async function boot({ canvas, notice, loading: loadingElement, turnNote, 
   let started;
   try {
     started = await startGame({
-      canvas, moduleUrl, moduleFactory, files, sceneDir, sceneUrl, stats, say,
+      canvas, moduleUrl, moduleFactory, files, sceneDir, sceneUrl, stats, say, unsay,
       settings: settingsFromQuery(location.search),
       progress: (share) => loading.progress(share),
       onArrival: () => loop.repaint(),

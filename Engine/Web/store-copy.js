@@ -1,6 +1,8 @@
 // The store's copy in IndexedDB: the module's store is a file of its in-memory file system, so
 // the page restores it from IndexedDB before the game opens it and copies it back after each
-// save and when the page is hidden.
+// save and when the page is hidden. Storage that cannot be used never stops play: with IndexedDB
+// refused, missing or failing the game plays on with no copy, and a copy that fails (a full
+// disk) is said and tried again at the next save; the player is told either way.
 
 import { readIfThere } from './bridge.js';
 
@@ -11,8 +13,11 @@ const STORE_KEY = 'progress';
 // file, so the file and its log are copied together, and restored together.
 const LOG_SUFFIX = '-wal';
 
+// Opens the copy's database; rejects (never throws) when the browser has no IndexedDB or refuses
+// it, as it does in some private windows, with site data blocked or in a sandboxed frame.
 function openDb() {
   return new Promise((resolve, reject) => {
+    if (typeof indexedDB === 'undefined' || !indexedDB) throw Object.assign(new Error('window.indexedDB is missing'), { name: 'Missing' });
     const request = indexedDB.open(DB_NAME, 1);
     request.onupgradeneeded = () => request.result.createObjectStore(DB_FILES);
     request.onsuccess = () => resolve(request.result);
@@ -33,33 +38,72 @@ function dirOf(path) {
   return path.slice(0, path.lastIndexOf('/')) || '/';
 }
 
+// Why IndexedDB cannot be used, in the player's words, by the name of what failed.
+function unusableWhy(error) {
+  if (error?.name === 'Missing') return 'このブラウザには保存のしくみがありません';
+  if (error?.name === 'SecurityError') return 'ブラウザの設定で保存が止められています';
+  return '保存のしくみが使えません';
+}
+
+// Why a copy failed, in the player's words.
+function copyFailedWhy(error) {
+  return error?.name === 'QuotaExceededError' ? '空き容量が足りません' : `${error?.name ?? error}`;
+}
+
 function stamp() {
   return new Date().toISOString().replace(/[:.]/g, '-');
 }
 
 export class StoreCopy {
-  // `say(text)` tells the player; `stats.copies` counts the copies made.
-  constructor(db, FS, storePath, { say, stats }) {
+  // `db` the open database, or null when IndexedDB cannot be used (then nothing is restored or
+  // copied); `say(text)` tells the player, `unsay(text)` puts that away; `stats.copies` counts
+  // the copies made.
+  constructor(db, FS, storePath, { say, unsay = () => {}, stats }) {
     this.db = db;
     this.FS = FS;
     this.storePath = storePath;
     this.say = say;
+    this.unsay = unsay;
     this.stats = stats;
     // Copies go one after the other, so an older copy never lands after a newer one.
     this.copying = Promise.resolve();
     this.copiedSaves = 0;
+    this.failedSaid = null; // what the notice said of the last copy that failed, until one lands
+    this.persistAsked = false;
   }
 
-  // Opens the copy and restores the store's file from it, before the game opens the store.
+  // Opens the copy and restores the store's file from it, before the game opens the store. When
+  // IndexedDB cannot be used, the player is told once and the game starts with no copy: it
+  // plays, and what is played is lost with the tab. Nothing is written then, so a copy already
+  // stored stays as it is for a browser that lets it be used again.
   static async open(FS, storePath, options) {
-    const copy = new StoreCopy(await openDb(), FS, storePath, options);
-    await copy.restore();
-    return copy;
+    FS.mkdirTree(dirOf(storePath));
+    let db = null;
+    try {
+      db = await openDb();
+      const copy = new StoreCopy(db, FS, storePath, options);
+      await copy.restore();
+      return copy;
+    } catch (e) {
+      const copy = new StoreCopy(db, FS, storePath, options);
+      copy.cannotKeep(e);
+      return copy;
+    }
+  }
+
+  // From now on nothing is copied: IndexedDB cannot be used (`error` says why), and the player is
+  // told.
+  cannotKeep(error) {
+    try {
+      this.db?.close();
+    } catch {}
+    this.db = null;
+    console.warn(`the progress cannot be kept in IndexedDB: ${error?.name ?? 'Error'}: ${error?.message ?? error}`);
+    this.say(`このブラウザでは進みぐあいを保存できません（${unusableWhy(error)}）`);
   }
 
   async restore() {
     const record = await dbRequest(this.db, 'readonly', (s) => s.get(STORE_KEY));
-    this.FS.mkdirTree(dirOf(this.storePath));
     if (record === undefined) return;
     if (record && record.file instanceof Uint8Array) {
       this.FS.writeFile(this.storePath, record.file);
@@ -83,26 +127,66 @@ export class StoreCopy {
   // Once the game has started: a damaged file the store moved aside is kept in IndexedDB, off
   // the module.
   async keepDamaged() {
+    if (!this.db) return; // no copy: the damaged file stays in the module's file system
     const FS = this.FS, dir = dirOf(this.storePath), base = this.storePath.slice(dir.length + 1);
     for (const name of FS.readdir(dir)) {
       if (!name.startsWith(`${base}.damaged-`) || name.endsWith(LOG_SUFFIX)) continue;
       const path = `${dir}/${name}`;
-      await this.setAside(`${STORE_KEY}.damaged-${stamp()}`, { file: FS.readFile(path), log: readIfThere(FS, path + LOG_SUFFIX) });
+      try {
+        await this.setAside(`${STORE_KEY}.damaged-${stamp()}`, { file: FS.readFile(path), log: readIfThere(FS, path + LOG_SUFFIX) });
+      } catch (e) {
+        // Not kept aside: the damaged copy stays where it is, so the game plays with no copy
+        // rather than copy over it.
+        this.cannotKeep(e);
+        return;
+      }
       FS.unlink(path);
       if (readIfThere(FS, path + LOG_SUFFIX)) FS.unlink(path + LOG_SUFFIX);
       this.copiedSaves = -1;
     }
   }
 
-  // Copies the store's file (and its log) as it stands now.
+  // Copies the store's file (and its log) as it stands now. A copy that fails (a full disk)
+  // writes nothing, since its transaction is undone whole, so the last copy that landed stays;
+  // the first failure is said, the next save tries again, and the notice goes when one lands.
   copy() {
+    if (!this.db) return this.copying;
     const file = readIfThere(this.FS, this.storePath);
     if (!file) return this.copying;
+    this.askToPersist();
     const value = { file, log: readIfThere(this.FS, this.storePath + LOG_SUFFIX), copied: Date.now() };
+    const db = this.db;
     this.copying = this.copying
-      .then(() => dbRequest(this.db, 'readwrite', (s) => s.put(value, STORE_KEY)))
-      .then(() => this.stats.copies++, (e) => console.error(`the progress could not be copied: ${e}`));
+      .then(() => dbRequest(db, 'readwrite', (s) => s.put(value, STORE_KEY)))
+      .then(
+        () => {
+          this.stats.copies++;
+          if (this.failedSaid) this.unsay(this.failedSaid);
+          this.failedSaid = null;
+        },
+        (e) => {
+          console.error(`the progress could not be copied: ${e}`);
+          if (this.failedSaid) return;
+          this.failedSaid = `保存できませんでした：${copyFailedWhy(e)}。次の保存でもう一度ためします`;
+          this.say(this.failedSaid);
+        },
+      );
     return this.copying;
+  }
+
+  // Asks the browser, once, to keep the copy under storage pressure instead of evicting it. Not
+  // waited for: a copy never hangs on the answer, and a refusal only means the browser may
+  // evict it as it does any site's data.
+  askToPersist() {
+    if (this.persistAsked) return;
+    this.persistAsked = true;
+    try {
+      Promise.resolve(navigator.storage?.persist?.())
+        .then((kept) => kept !== undefined && console.log(`the browser ${kept ? 'keeps' : 'may evict'} the saved progress under storage pressure`))
+        .catch((e) => console.log(`the browser was not asked to keep the saved progress: ${e}`));
+    } catch (e) {
+      console.log(`the browser was not asked to keep the saved progress: ${e}`);
+    }
   }
 
   // Copies when the game has committed saves since the last copy (`saves`: how many so far).
