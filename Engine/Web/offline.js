@@ -21,19 +21,30 @@ export async function takeWaitingVersion() {
   return true;
 }
 
+// A handshake, so that the new version never takes over a page that has started on the old
+// one: the worker answers whether this is the site's only window, and takes over only on this
+// page's go, which is sent only if the answer came in time. Once the go is sent, the page waits
+// for the new version however long its activation takes.
 function askToTakeOver(worker) {
   return new Promise((resolve) => {
     const channel = new MessageChannel();
-    const timer = setTimeout(() => resolve(false), ANSWER_MS);
+    let answered = false;
+    const timer = setTimeout(() => {
+      answered = true;
+      resolve(false);
+    }, ANSWER_MS);
     channel.port1.onmessage = (event) => {
+      if (answered) return; // too late: this page has started on the version it has
+      answered = true;
       clearTimeout(timer);
-      resolve(event.data?.takingOver === true);
+      const alone = event.data?.alone === true;
+      if (alone) channel.port1.postMessage({ go: true });
+      resolve(alone);
     };
     try {
-      // The worker answers no once `until` has passed, so a late yes cannot come after this
-      // page has started on the version it has.
-      worker.postMessage({ ask: TAKE_OVER, until: Date.now() + ANSWER_MS }, [channel.port2]);
+      worker.postMessage({ ask: TAKE_OVER }, [channel.port2]);
     } catch {
+      answered = true;
       clearTimeout(timer);
       resolve(false); // it has just been replaced
     }

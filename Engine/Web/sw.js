@@ -100,14 +100,24 @@ async function dropOlderVersions() {
   }
 }
 
-// Asked by a page that starts while this version waits (offline.js): when no other window of the
-// site is open, this version takes over, and the page reloads into it. The page waits for the
-// answer until `until` (ms since the epoch) and then starts on the version it has; past that time
-// the answer is no, so a page that has started is never taken over.
+// Asked by a page that starts while this version waits (offline.js): this version answers
+// whether that page is the site's only window, and when it is, takes over on the page's go. The
+// page sends the go only if the answer reached it in time, so a page that has started on the
+// version it had is never taken over; with no go (the page gave up waiting) this version waits on.
+const GO_MS = 10000;
 async function takeOverIfAlone(event) {
   const windows = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
   const alone = windows.every((client) => client.id === event.source.id);
-  const takingOver = alone && Date.now() < event.data.until;
-  if (takingOver) await self.skipWaiting();
-  event.ports[0].postMessage({ takingOver });
+  const port = event.ports[0];
+  port.postMessage({ alone });
+  if (!alone) return;
+  const go = await new Promise((resolve) => {
+    const timer = setTimeout(resolve, GO_MS, false);
+    port.onmessage = (answer) => {
+      clearTimeout(timer);
+      resolve(answer.data?.go === true);
+    };
+  });
+  port.close();
+  if (go) await self.skipWaiting();
 }
