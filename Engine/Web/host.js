@@ -5,7 +5,7 @@
 // (pictures-ahead.js), the loop and visibility (loop.js), pointer input (input.js), back and
 // history (history.js), the sound (sound.js), the hooks on window.street (hooks.js), the title's
 // picture with the progress line while it starts (loading.js) and the service worker that keeps
-// the site for play with no network (offline.js).
+// the site for play with no network (offline.js) and the one tab that plays (one-tab.js).
 
 import { loadGameFont } from './font.js';
 import { startGame } from './start.js';
@@ -17,17 +17,20 @@ import { startSound, makeAudioContext } from './sound.js';
 import { pageState, noticeSayer, noticeTaker, addScriptHook } from './hooks.js';
 import { showLoading } from './loading.js';
 import { takeWaitingVersion, keepForOffline } from './offline.js';
+import { GameTab } from './one-tab.js';
 
-// Settings from `?set=KEY=VALUE&set=...`, as the window's --set lines.
+// Settings from `?set=KEY=VALUE&set=...`, a line each (a line break inside one cannot make it
+// two); the game checks each line and tells the player of any it skips.
 export function settingsFromQuery(search) {
-  return new URLSearchParams(search).getAll('set').filter((s) => s.includes('=')).join('\n');
+  return new URLSearchParams(search).getAll('set').map((s) => s.replace(/[\r\n]+/g, ' ')).join('\n');
 }
 
 // `files`: the served name of a module's file by the name it asks for (content-hashed on an
 // assembled site); a file not in it is served by its own name. `loading`: the element holding the
 // title's picture and the progress line the HTML shows until the live title is painted
-// (loading.js); `turnNote`: the note that, while it shows, keeps pointers from the game.
-export async function boot({ canvas, notice, loading: loadingElement, turnNote, moduleUrl, moduleFactory, sceneDir, sceneUrl, fontUrl, files = {} }) {
+// (loading.js); `turnNote`: the note that, while it shows, keeps pointers from the game;
+// `elsewhere`: the overlay saying the game is open in another tab, with its button (one-tab.js).
+export async function boot({ canvas, notice, loading: loadingElement, turnNote, elsewhere, moduleUrl, moduleFactory, sceneDir, sceneUrl, fontUrl, files = {} }) {
   makeAudioContext();
   const stats = pageState();
   const say = noticeSayer(notice, stats);
@@ -40,6 +43,15 @@ export async function boot({ canvas, notice, loading: loadingElement, turnNote, 
     say(`ゲームを始められませんでした: ${why}`);
   };
   if (await takeWaitingVersion()) return; // a newer version was waiting: the page reloads into it
+  const tab = new GameTab(elsewhere, stats);
+  await tab.hold(); // another tab plays: until the player chooses to play here
+  let store, loop, sound;
+  const stopHere = () => {
+    store?.stop();
+    loop?.stop();
+    sound?.stop();
+  };
+  tab.onLost = stopHere;
 
   const fontLoaded = loadGameFont(fontUrl).then((font) => (stats.font = font));
   let started;
@@ -49,16 +61,19 @@ export async function boot({ canvas, notice, loading: loadingElement, turnNote, 
       settings: settingsFromQuery(location.search),
       progress: (share) => loading.progress(share),
       onArrival: () => loop.repaint(),
+      onMovedOn: () => tab.lose(),
     });
   } catch (e) {
     fail(e.message);
     return;
   }
-  const { api, FS, store, pictures, painter } = started;
+  const { api, FS, pictures, painter } = started;
+  store = started.store;
   const ahead = new PicturesAhead(api, pictures, painter);
-  const sound = startSound(api, FS, sceneDir);
+  sound = startSound(api, FS, sceneDir);
   Object.assign(stats, { pictures, ahead, sound });
-  const loop = new Loop({ api, painter, pictures, ahead, sound, stats, afterTurn: () => store.copyIfSaved(api.saves()), onFirstFrame: () => loading.done() });
+  loop = new Loop({ api, painter, pictures, ahead, sound, stats, afterTurn: () => store.copyIfSaved(api.saves()), onFirstFrame: () => loading.done() });
+  if (tab.lost) stopHere(); // taken over while it started
   const afterInput = () => loop.afterInput();
 
   addScriptHook(stats, { api, sound, loop });

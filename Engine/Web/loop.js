@@ -103,7 +103,7 @@ export class Loop {
 
   // Hidden: the game pauses and no frame or timer runs; shown again: it carries on.
   setPaused(hidden) {
-    if (hidden === this.paused) return false;
+    if (this.stopped || hidden === this.paused) return false;
     this.paused = hidden;
     this.api.pause(hidden ? 1 : 0, now());
     if (hidden) {
@@ -114,6 +114,12 @@ export class Loop {
       this.repaint();
     }
     return true;
+  }
+
+  // For good: the game is played in another tab; nothing here runs again.
+  stop() {
+    this.setPaused(true);
+    this.stopped = true;
   }
 
   // A page hidden from the start tells the game it is paused before its first turn.

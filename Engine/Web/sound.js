@@ -110,10 +110,16 @@ export class PageSound {
   }
 
   setHidden(hidden) {
-    this.hidden = hidden;
+    this.hidden = hidden || this.stopped === true;
     if (!this.ctx) return;
     if (hidden) this.ctx.suspend().catch(() => {});
     else this.ctx.resume().catch(() => {});
+  }
+
+  // For good: the game is played in another tab.
+  stop() {
+    this.stopped = true;
+    this.setHidden(true);
   }
 
   setLevel(group, decibels) {

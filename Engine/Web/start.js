@@ -128,9 +128,10 @@ function* firstPictures(api, painter, pictures) {
 // Starts the game in steps: resolves to what the page then wires ({ module, api, FS, store,
 // pictures, painter }), or rejects with what stopped it, in words for the player.
 // `moduleUrl` and `files` as boot() takes them; `settings` the game's KEY=VALUE lines;
-// `onArrival()` a picture asked for by a paint has arrived; `stats` is window.street; `say(text)`
+// `onArrival()` a picture asked for by a paint has arrived; `onMovedOn()` a copy found the save
+// has moved on in another tab; `stats` is window.street; `say(text)`
 // tells the player in the notice, `unsay(text)` puts it away if it still says that.
-export async function startGame({ canvas, moduleUrl, moduleFactory, files, sceneDir, sceneUrl, settings, stats, say, unsay, progress, onArrival }) {
+export async function startGame({ canvas, moduleUrl, moduleFactory, files, sceneDir, sceneUrl, settings, stats, say, unsay, progress, onArrival, onMovedOn }) {
   const served = (file) => new URL(files[file] ?? file, new URL(moduleUrl, location.href)).href;
   const data = fetchData(served('street.data'), 'street.data');
   data.catch(() => {}); // told by its step, not as an unhandled rejection meanwhile
@@ -161,7 +162,7 @@ export async function startGame({ canvas, moduleUrl, moduleFactory, files, scene
       name: 'store copy',
       weight: 2,
       run: async () => {
-        started.store = await StoreCopy.open(started.FS, started.api.storePath(), { say, unsay, stats });
+        started.store = await StoreCopy.open(started.FS, started.api.storePath(), { say, unsay, stats, onMovedOn });
         stats.flush = () => started.store.flush();
       },
     },

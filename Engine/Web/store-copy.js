@@ -3,25 +3,51 @@
 // save and when the page is hidden. Storage that cannot be used never stops play: with IndexedDB
 // refused, missing or failing the game plays on with no copy, and a copy that fails (a full
 // disk) is said and tried again at the next save; the player is told either way.
+//
+// Every tab of the site shares the one copy. Only one tab plays at a time (one-tab.js), and the
+// copy is fenced besides: a tab takes the copy over when it restores it (writing its own mark
+// under WRITER_KEY in the same transaction that reads the copy), and each copy it makes lands
+// only if the copy stored is still its own latest (its mark and generation, compared inside the
+// transaction that writes). A copy from a tab the save has moved on from is refused, and that
+// tab stops copying and says so, instead of replacing the newer progress.
 
 import { readIfThere } from './bridge.js';
 
 const DB_NAME = 'street';
 const DB_FILES = 'files';
 const STORE_KEY = 'progress';
+// { tab, generation }: the tab that copies the save now, and the generation of the copy stored.
+const WRITER_KEY = 'writer';
 // The store is SQLite: what a commit wrote may still sit in the write-ahead log beside the
 // file, so the file and its log are copied together, and restored together.
 const LOG_SUFFIX = '-wal';
 
+// How long the start waits for IndexedDB to open: some browsers, their storage in a bad way,
+// never answer, and the game must not wait for ever.
+const OPEN_MS = 4000;
+
 // Opens the copy's database; rejects (never throws) when the browser has no IndexedDB or refuses
-// it, as it does in some private windows, with site data blocked or in a sandboxed frame.
+// it, as it does in some private windows, with site data blocked or in a sandboxed frame, or
+// does not answer in time (a database that opens after that is closed at once).
 function openDb() {
   return new Promise((resolve, reject) => {
     if (typeof indexedDB === 'undefined' || !indexedDB) throw Object.assign(new Error('window.indexedDB is missing'), { name: 'Missing' });
+    let late = false;
+    const timer = setTimeout(() => {
+      late = true;
+      reject(Object.assign(new Error(`IndexedDB did not open within ${OPEN_MS} ms`), { name: 'Timeout' }));
+    }, OPEN_MS);
     const request = indexedDB.open(DB_NAME, 1);
     request.onupgradeneeded = () => request.result.createObjectStore(DB_FILES);
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      clearTimeout(timer);
+      if (late) request.result.close();
+      else resolve(request.result);
+    };
+    request.onerror = () => {
+      clearTimeout(timer);
+      reject(request.error);
+    };
   });
 }
 
@@ -34,6 +60,19 @@ function dbRequest(db, mode, act) {
   });
 }
 
+// A copy refused because the save has moved on in another tab.
+class MovedOn extends Error {
+  constructor(stored) {
+    super(`the saved progress was copied by another tab since (generation ${stored?.generation ?? 0})`);
+    this.name = 'MovedOn';
+  }
+}
+
+// A mark of this tab's own for WRITER_KEY.
+function newTabMark() {
+  return globalThis.crypto?.randomUUID?.() ?? `${Date.now()}-${Math.random().toString(36).slice(2)}`;
+}
+
 function dirOf(path) {
   return path.slice(0, path.lastIndexOf('/')) || '/';
 }
@@ -42,6 +81,7 @@ function dirOf(path) {
 function unusableWhy(error) {
   if (error?.name === 'Missing') return 'このブラウザには保存のしくみがありません';
   if (error?.name === 'SecurityError') return 'ブラウザの設定で保存が止められています';
+  if (error?.name === 'Timeout') return '保存のしくみが答えません';
   return '保存のしくみが使えません';
 }
 
@@ -57,9 +97,12 @@ function stamp() {
 export class StoreCopy {
   // `db` the open database, or null when IndexedDB cannot be used (then nothing is restored or
   // copied); `say(text)` tells the player, `unsay(text)` puts that away; `stats.copies` counts
-  // the copies made.
-  constructor(db, FS, storePath, { say, unsay = () => {}, stats }) {
+  // the copies made; `onMovedOn()` runs once if a copy finds the save has moved on in another tab.
+  constructor(db, FS, storePath, { say, unsay = () => {}, stats, onMovedOn = () => {} }) {
     this.db = db;
+    this.onMovedOn = onMovedOn;
+    this.tab = newTabMark();
+    this.generation = 0; // of the copy this tab restored or last made
     this.FS = FS;
     this.storePath = storePath;
     this.say = say;
@@ -103,7 +146,7 @@ export class StoreCopy {
   }
 
   async restore() {
-    const record = await dbRequest(this.db, 'readonly', (s) => s.get(STORE_KEY));
+    const record = await this.takeOverCopy();
     if (record === undefined) return;
     if (record && record.file instanceof Uint8Array) {
       this.FS.writeFile(this.storePath, record.file);
@@ -112,6 +155,31 @@ export class StoreCopy {
       // Not even a copy of a file: keep it for a look, as a damaged file is kept.
       await this.setAside(`${STORE_KEY}.damaged-${stamp()}`, record);
     }
+  }
+
+  // Reads the copy and marks it as this tab's in one transaction, so a copy from the tab that
+  // had it before, landing after, is refused. With no room for the mark (a full disk) the copy is
+  // read only, and this tab copies as the last writer did: the generation alone then fences.
+  async takeOverCopy() {
+    let writer, record;
+    try {
+      await dbRequest(this.db, 'readwrite', (s) => {
+        const read = s.get(WRITER_KEY);
+        read.onsuccess = () => {
+          writer = read.result;
+          s.put({ tab: this.tab, generation: writer?.generation ?? 0 }, WRITER_KEY);
+        };
+        const get = s.get(STORE_KEY);
+        get.onsuccess = () => (record = get.result);
+        return get;
+      });
+    } catch (e) {
+      if (e?.name !== 'QuotaExceededError') throw e;
+      [writer, record] = await Promise.all([WRITER_KEY, STORE_KEY].map((key) => dbRequest(this.db, 'readonly', (s) => s.get(key))));
+      this.tab = writer?.tab;
+    }
+    this.generation = writer?.generation ?? 0;
+    return record;
   }
 
   // Keeps a damaged copy under its own key, and drops it as the copy of the progress.
@@ -157,7 +225,7 @@ export class StoreCopy {
     const value = { file, log: readIfThere(this.FS, this.storePath + LOG_SUFFIX), copied: Date.now() };
     const db = this.db;
     this.copying = this.copying
-      .then(() => dbRequest(db, 'readwrite', (s) => s.put(value, STORE_KEY)))
+      .then(() => this.fencedPut(db, value))
       .then(
         () => {
           this.stats.copies++;
@@ -165,6 +233,7 @@ export class StoreCopy {
           this.failedSaid = null;
         },
         (e) => {
+          if (e instanceof MovedOn) return this.movedOn(e);
           console.error(`the progress could not be copied: ${e}`);
           if (this.failedSaid) return;
           this.failedSaid = `保存できませんでした：${copyFailedWhy(e)}。次の保存でもう一度ためします`;
@@ -172,6 +241,45 @@ export class StoreCopy {
         },
       );
     return this.copying;
+  }
+
+  // Writes `value` as the copy, in a transaction that first checks the copy stored is still
+  // this tab's latest; otherwise it writes nothing and rejects with MovedOn.
+  fencedPut(db, value) {
+    const generation = this.generation + 1;
+    let movedOn = null;
+    return new Promise((resolve, reject) => {
+      const tx = db.transaction(DB_FILES, 'readwrite');
+      const files = tx.objectStore(DB_FILES);
+      const read = files.get(WRITER_KEY);
+      read.onsuccess = () => {
+        const stored = read.result;
+        if (stored?.tab !== this.tab || (stored?.generation ?? 0) !== this.generation) {
+          movedOn = new MovedOn(stored);
+          tx.abort();
+          return;
+        }
+        files.put({ ...value, generation }, STORE_KEY);
+        files.put({ tab: this.tab, generation }, WRITER_KEY);
+      };
+      tx.oncomplete = () => {
+        this.generation = generation;
+        resolve();
+      };
+      tx.onerror = tx.onabort = () => reject(movedOn ?? tx.error);
+    });
+  }
+
+  // The save has moved on in another tab: nothing more is copied from this one.
+  movedOn(e) {
+    console.warn(e.message);
+    this.stop();
+    this.onMovedOn();
+  }
+
+  // From now on nothing is copied (another tab plays the game).
+  stop() {
+    this.db = null;
   }
 
   // Asks the browser, once, to keep the copy under storage pressure instead of evicting it. Not

@@ -181,7 +181,8 @@ test('the progress is copied to IndexedDB: a reload and a hidden page keep it, a
   const fresh = await shared.browser.newContext(phone);
   ({ page } = await open(fresh, shared.server.url));
   assert.equal((await game(page)).taps, 0);
-  assert.deepEqual(await storedRecords(page), {});
+  const { writer, ...records } = await storedRecords(page); // the tab that copies marks the copy
+  assert.deepEqual(records, {});
   await fresh.close();
   await context.close();
 });

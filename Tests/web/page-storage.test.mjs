@@ -65,6 +65,13 @@ test('storage refused, missing or failing: the game starts and plays, and the no
       },
     },
     {
+      name: 'the open request never answers',
+      reason: '保存のしくみが答えません',
+      breakIt: () => {
+        IDBFactory.prototype.open = () => new EventTarget();
+      },
+    },
+    {
       name: 'opened, but every transaction fails',
       reason: '保存のしくみが使えません',
       breakIt: () => {
