@@ -30,6 +30,7 @@
 #include "SdlTextMeasure.h"
 #include "SdlWindow.h"
 #include "Settings.h"
+#include "StartNotices.h"
 
 namespace {
 
@@ -175,19 +176,6 @@ bool LoadScene(eng::Runtime& rt, const std::string& scenePath, const char* whatF
   return false;
 }
 
-// The notice for skipped settings lines: how many, and where the first one is (the file's
-// name and line, which fit the strip where a whole path may not).
-std::string SettingsNotice(const std::string& path, const std::vector<std::string>& errors) {
-  std::string where = errors.front();
-  if (where.rfind(path + ":", 0) == 0) {
-    size_t end = path.size() + 1;
-    while (end < where.size() && std::isdigit(static_cast<unsigned char>(where[end]))) ++end;
-    where = std::filesystem::path(path).filename().string() + where.substr(path.size(), end - path.size());
-  }
-  std::string line = "設定ファイルの" + std::to_string(errors.size()) + "行を無視しました（" + where;
-  return line + (errors.size() > 1 ? " ほか）" : "）");
-}
-
 bool WriteSoundLog(eng::RecordingAudio& audio, const std::string& file) {
   std::ofstream out(file);
   for (const eng::AudioCommand& c : audio.TakeCommands()) out << eng::DescribeAudioCommand(c) << '\n';
@@ -215,7 +203,7 @@ int main(int argc, char** argv) {
   if (!settings.LoadFile(settingsPath, &settingsReport)) {
     for (const std::string& e : settingsReport.errors)
       std::fprintf(stderr, "settings: %s (the line is ignored)\n", e.c_str());
-    toldAtStart = SettingsNotice(settingsPath, settingsReport.errors);
+    toldAtStart = SettingsFileNotice(settingsPath, settingsReport.errors);
   }
   for (const std::string& kv : opt.sets) settings.SetPair(kv);
   std::string scenePath =
@@ -302,7 +290,10 @@ int main(int argc, char** argv) {
   eng::Runtime rt(registry, *store, *audio);
   rt.SetConfig(settings);
   if (!LoadScene(rt, scenePath, "the game does not start")) return 1;
-  if (!toldAtStart.empty()) rt.Tell(toldAtStart);
+  // What the player must know of the save and the settings is told in the game as well, since a
+  // game started from a launcher has no terminal.
+  for (const std::string& line : {StoreNotice(*store), toldAtStart})
+    if (!line.empty()) rt.Tell(line);
 
   eng::FontFile font;
   std::string fontError;

@@ -1,11 +1,14 @@
 // The game executable as a player or a scene author starts it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -88,12 +91,98 @@ TEST(App, ABadSettingsLineIsSkippedAndTheGameStartsAndSaysSo) {
     std::ofstream(dir.File("settings.ini")) << "# mine\n" << c.line << "\nstore = " << store << "\n";
     std::ofstream(dir.File("s.script"))
         << "expect shown Notice\n"
-           "expect text Notice \"設定ファイルの1行を無視しました（settings.ini:2）\"\n"
+           "expect text Notice \"設定ファイルの1行を無視しました\\n（settings.ini:2）\"\n"
            "press PushButtonGStartS\nwait 1.5\nexpect hidden Title\nexpect stored doesHaveSaisyo true\n";
     Result r = RunStreet("--headless --script " + dir.File("s.script") + " --settings " + dir.File("settings.ini"));
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find(dir.File(c.said)), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(store)) << "the store line after the bad one applies";
+  }
+}
+
+// What the player must know of the save is told in the game itself, not only on stderr: a
+// store that cannot be written (with the system's own reason), a damaged one kept aside, one a
+// newer version made. The places a player cannot write are made so for another user than root
+// (whom permissions do not stop), so the case holds when the tests run as root too.
+TEST(App, TheSavesStandingIsToldInTheGameWithTheRightReason) {
+  const bool root = geteuid() == 0;
+  if (root && !std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs setpriv to play as another user";
+  const std::string asPlayer = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent" : "";
+  // A folder the player may read but not write in (root's, or the player's own made read-only).
+  auto locked = [&](const TempDir& dir, const std::string& name) {
+    const std::string folder = dir.File(name);
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    std::filesystem::permissions(folder, root ? std::filesystem::perms::all & ~std::filesystem::perms::others_write &
+                                                    ~std::filesystem::perms::group_write
+                                              : std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    return folder;
+  };
+  auto saved = [](const std::string& path, const char* later) {
+    {
+      auto s = eng::ProgressStore::Open(path);
+      s->Save("doesHaveBall", true);
+    }
+    if (later) {
+      sqlite3* db;
+      sqlite3_open(path.c_str(), &db);
+      sqlite3_exec(db, later, nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(const TempDir&)> store;  // makes the case; the store's path
+    bool asPlayer;
+    const char* told;
+    const char* said;  // on stderr
+    bool read;         // the ball saved before is there in play
+  };
+  const Case cases[] = {
+      {"a folder where the file should be",
+       [](const TempDir& d) {
+         std::filesystem::create_directories(d.File("p.sqlite3"));
+         return d.File("p.sqlite3");
+       },
+       false, "進みぐあいを保存できません。\\n（保存先がフォルダーになっています）", "a directory stands", false},
+      {"a new store in a folder the player cannot write",
+       [&](const TempDir& d) { return locked(d, "locked") + "/street/p.sqlite3"; }, true,
+       "進みぐあいを保存できません。\\n（書きこみが許されていません）", "Permission denied", false},
+      {"a store in a folder the player cannot write",
+       [&](const TempDir& d) {
+         saved(d.File("p.sqlite3"), nullptr);
+         std::filesystem::rename(d.File("p.sqlite3"), locked(d, "locked") + "/p.sqlite3");
+         return d.File("locked/p.sqlite3");
+       },
+       true, "進みぐあいを保存できません。\\n（書きこみが許されていません）", "without saving", true},
+      {"a damaged store",
+       [](const TempDir& d) {
+         std::ofstream(d.File("p.sqlite3")) << std::string(5000, 'x');
+         return d.File("p.sqlite3");
+       },
+       false, "保存データが壊れていたため、別の名前で残して新しく始めました。", "kept the damaged file as", false},
+      {"a newer version's store",
+       [&](const TempDir& d) {
+         saved(d.File("p.sqlite3"), "ALTER TABLE progress ADD COLUMN saved_at INTEGER");
+         return d.File("p.sqlite3");
+       },
+       false, "新しい版のゲームの保存データです。\\n読みこみますが、ここでは保存しません", "newer version", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::ofstream(dir.File("s.script")) << "expect shown Notice\nexpect text Notice \"" << c.told << "\"\n"
+                                        << "expect stored doesHaveBall " << (c.read ? "true" : "absent") << "\n";
+    const std::string store = c.store(dir);
+    Result r = RunStreet("--headless --script " + dir.File("s.script") + " --store " + store +
+                             " --settings " + dir.File("none.ini"),
+                         c.asPlayer ? asPlayer : "");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("No such file or directory"), std::string::npos) << r.output;
   }
 }
 

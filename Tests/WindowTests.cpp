@@ -223,3 +223,21 @@ TEST_F(Window, AScriptWithoutAScreenshotFolderWritesNoPictures) {
   EXPECT_NE(ReadFile(dir_.File("out.txt")).find("screenshot stray.png skipped"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_.File("stray.png")));
 }
+
+// A save that cannot be kept is told in the window itself: the title a player sees, with a
+// folder where the save's file should be, is the headless game's title with its notice shown.
+TEST_F(Window, ASaveThatCannotBeKeptIsToldInTheWindow) {
+  if (!Have("import") || !Have("stream")) GTEST_SKIP() << "needs ImageMagick's import and stream";
+  std::filesystem::create_directories(dir_.File("p.sqlite3"));
+  int code = 0;
+  std::string out = PlayInWindow("--store " + dir_.File("p.sqlite3"),
+                                 "sleep 1\nimport -window $W " + dir_.File("window.png") + "\n", &code);
+  EXPECT_NE(out.find("a directory stands where the store file should be"), std::string::npos) << out;
+  std::ofstream(dir_.File("s.script")) << "wait 1\nexpect shown Notice\nscreenshot headless.png\n";
+  const std::string headless = std::string(STREET_EXE) + " --headless --script " + dir_.File("s.script") +
+                               " --store " + dir_.File("p.sqlite3") + " --screenshots " + dir_.Path().string() +
+                               " >" + dir_.File("headless.out") + " 2>&1";
+  EXPECT_EQ(std::system(headless.c_str()), 0) << ReadFile(dir_.File("headless.out"));
+  const std::string window = Rgb(dir_.File("window.png")), shown = Rgb(dir_.File("headless.png"));
+  EXPECT_EQ(Unmatched(window, shown), 0) << "the window does not show the notice the game tells";
+}

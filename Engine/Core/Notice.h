@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <limits>
 #include <string>
 
@@ -22,7 +23,8 @@ class Notice {
   // tap changed nothing; otherwise the strip goes, since the player has moved on.
   void AfterTap(const SceneObject& control, bool changedNothing, double now);
   // A line the game itself has to tell the player (a setting it ignored), for `seconds` from
-  // `now`; a tap that changes something takes it away as it does any line.
+  // `now`; a tap that changes something takes it away as it does any line. Told while another
+  // told line shows, it waits and shows when that one goes, so each can be read.
   void Tell(const std::string& line, double now, double seconds);
   // Hides the strip once its time is up.
   void Update(double now);
@@ -35,7 +37,16 @@ class Notice {
 
  private:
   static constexpr double kNever = std::numeric_limits<double>::infinity();
-  void Hide();
+  void Show(const std::string& line, double now, double seconds);
+  // Hides the strip; a told line waiting shows then, from `now`.
+  void Hide(double now);
+
+  struct Told {
+    std::string line;
+    double seconds;
+  };
+  std::deque<Told> waiting_;
+  bool showingTold_ = false;
 
   Scene* scene_ = nullptr;
   SceneObject* strip_ = nullptr;

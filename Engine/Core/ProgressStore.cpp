@@ -168,9 +168,15 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
   fs::path p(path_);
   if (fs::is_directory(p, ec)) {
     *fault = "a directory stands where the store file should be";
+    unwritableErrno_ = EISDIR;
     return OpenOutcome::Refused;
   }
-  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  if (p.has_parent_path() && !fs::create_directories(p.parent_path(), ec) && ec) {
+    // Said here, with the system's reason: SQLite would only find no folder to make the file in.
+    *fault = "its folder " + p.parent_path().string() + " cannot be made (" + ec.message() + ")";
+    unwritableErrno_ = ec.value();
+    return OpenOutcome::Refused;
+  }
   bool existed = fs::exists(p, ec);
   if (existed && fs::file_size(p, ec) == 0) {
     *fault = "the file is empty, not a progress store";
@@ -184,12 +190,16 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
       return OpenOutcome::Damaged;
     }
     *fault = "cannot be used now (" + Reason(db_) + ")";
+    // The system's reason when SQLite has one; else the one found before (a file not writable).
+    if (const int sys = db_ ? sqlite3_system_errno(db_) : ENOMEM) unwritableErrno_ = sys;
     return OpenOutcome::Refused;
   };
   bool readOnly = existed && access(path_.c_str(), W_OK) != 0;
+  if (readOnly) unwritableErrno_ = errno;
   int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     *fault = "cannot open (" + Reason(db_) + ")";
+    unwritableErrno_ = db_ ? sqlite3_system_errno(db_) : ENOMEM;
     return OpenOutcome::Refused;
   }
   sqlite3_extended_result_codes(db_, 1);
@@ -268,6 +278,7 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
         !Exec(db_, kCreate, &err)) {
       // The disk refuses writes (read-only folder, full disk): keep what can be read.
       readOnly = true;
+      if (const int sys = sqlite3_system_errno(db_)) unwritableErrno_ = sys;
       if (!existed) {
         // Nothing was ever stored in a file made just now; leaving it empty would only make
         // the next start call it damaged.
@@ -294,6 +305,7 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
   }
   if (!newer.empty()) {
     Close();
+    newer_ = true;
     problem_ = "belongs to a newer version of the game (" + newer + ")";
     Report("progress store " + path_ + ": the save belongs to a newer version of the game (" + newer +
            "); left untouched; playing with the progress read from it (" + std::to_string(values_.size()) +
@@ -308,6 +320,13 @@ ProgressStore::OpenOutcome ProgressStore::OpenFile(std::string* fault) {
            "only until the game is closed");
   }
   return OpenOutcome::Opened;
+}
+
+ProgressStore::Standing ProgressStore::GetStanding() const {
+  if (problem_.empty()) return Standing::Sound;
+  if (newer_) return Standing::Newer;
+  if (!damagedCopy_.empty() && db_) return Standing::DamagedSetAside;
+  return Standing::Unwritable;
 }
 
 void ProgressStore::ReadUntouched() {

@@ -35,6 +35,13 @@ class ProgressStore {
   const std::string& Problem() const { return problem_; }
   // Where a damaged file was moved ("" if none).
   const std::string& DamagedCopy() const { return damagedCopy_; }
+  // What the player must be told of the store at the start: nothing; a damaged file kept aside
+  // and a fresh store begun; a store that cannot be written (play goes on saving in memory
+  // only; the system's reason in UnwritableErrno(), EISDIR for a folder where the file should
+  // be, 0 when none is known); a newer version's store (read, never written).
+  enum class Standing { Sound, DamagedSetAside, Unwritable, Newer };
+  Standing GetStanding() const;
+  int UnwritableErrno() const { return unwritableErrno_; }
   const std::map<std::string, bool>& Values() const { return values_; }
   // How many Save and Remove calls were made, so a caller can tell whether an action saved.
   unsigned long Writes() const { return writes_; }
@@ -68,6 +75,8 @@ class ProgressStore {
   std::map<std::string, bool> values_;  // mirror of the table; reads never touch the disk
   std::string problem_;
   std::string damagedCopy_;
+  bool newer_ = false;
+  int unwritableErrno_ = 0;
 };
 
 }  // namespace eng

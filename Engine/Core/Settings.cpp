@@ -25,6 +25,28 @@ bool Settings::SetPair(std::string_view text) {
   return true;
 }
 
+bool Settings::SetChecked(std::string_view text, std::string* fault) {
+  Settings one;
+  if (!one.SetPair(text)) {
+    *fault = "expected 'key = value'";
+    return false;
+  }
+  const auto& [key, value] = *one.values_.begin();
+  auto known = Known().find(key);
+  double number;
+  if (known == Known().end())
+    *fault = "unknown setting '" + key + "'";
+  else if (known->second == Kind::Number && !Lexer::Number(value, &number))
+    *fault = key + ": expected a number, found '" + value + "'";
+  else if (known->second == Kind::Flag && value != "true" && value != "false")
+    *fault = key + ": expected true or false, found '" + value + "'";
+  else {
+    values_[key] = value;
+    return true;
+  }
+  return false;
+}
+
 std::string Settings::DefaultPath() { return UserFolder(UserFiles::Config) + "/settings.ini"; }
 
 const std::map<std::string, Settings::Kind>& Settings::Known() {
@@ -50,28 +72,11 @@ bool Settings::LoadFile(const std::string& path, LoadReport* report) {
   for (const SourceLine& line : Lexer::Lines(text.str(), path)) {
     const std::string t = Trim(Lexer::StripComment(line.text));
     if (t.empty()) continue;
-    Settings one;
-    if (!one.SetPair(t)) {
-      report->Error(line.pos, "expected 'key = value'");
-      ok = false;
-      continue;
-    }
-    const auto& [key, value] = *one.values_.begin();
-    auto known = Known().find(key);
-    double number;
     std::string fault;
-    if (known == Known().end())
-      fault = "unknown setting '" + key + "'";
-    else if (known->second == Kind::Number && !Lexer::Number(value, &number))
-      fault = key + ": expected a number, found '" + value + "'";
-    else if (known->second == Kind::Flag && value != "true" && value != "false")
-      fault = key + ": expected true or false, found '" + value + "'";
-    if (!fault.empty()) {
+    if (!SetChecked(t, &fault)) {
       report->Error(line.pos, fault);
       ok = false;
-      continue;
     }
-    values_[key] = value;
   }
   return ok;
 }

@@ -27,6 +27,9 @@ class Settings {
   // A "key = value" pair (blanks around either are taken off); false, and nothing set, when
   // there is no '=' or no key before it.
   bool SetPair(std::string_view text);
+  // A "key = value" pair checked as a settings file's lines are: false, nothing set and `fault`
+  // saying why, when it is no pair, names a key not in Known() or gives a value of the wrong kind.
+  bool SetChecked(std::string_view text, std::string* fault);
   std::string Get(const std::string& key, const std::string& fallback = "") const;
   double GetNumber(const std::string& key, double fallback) const;
   bool Has(const std::string& key) const { return values_.count(key) != 0; }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "AdvanceTable.h"
 #include "Behaviours.h"
@@ -29,6 +30,7 @@
 #include "Runtime.h"
 #include "ScriptRunner.h"
 #include "Settings.h"
+#include "StartNotices.h"
 
 namespace {
 
@@ -129,6 +131,7 @@ struct Start {
   size_t nextStatement = 0;
   eng::LoadReport report;
   std::string scene;
+  std::string told;  // what the notice says once the game runs (settings skipped), or empty
   size_t next = 0;  // the piece to work on
   ~Start() { sqlite3_close(scratch); }
 };
@@ -161,17 +164,30 @@ std::unique_ptr<Start> start;
 const char* startPiece = "";  // the piece the last step worked on
 std::string lastError, trace, drawListJson, aheadJson, soundsJson, clipsJson;
 
-// KEY=VALUE lines, as the window's --set takes them; blank lines are passed over.
-bool ParseSettings(const char* text, eng::Settings* s, std::string* error) {
+// The page's settings: KEY=VALUE lines from its address (`?set=KEY=VALUE`), which anyone may
+// put in a link, so each is checked as the settings file's lines are. A line that fails costs
+// only itself: it is skipped, said on the console, and the player is told in the game's notice
+// (returned here, empty when every line applied). `store` is not the page's to choose: its save
+// is the one file the page copies into the browser's storage, so a store line is refused too.
+std::string ParseSettings(const char* text, eng::Settings* s) {
   std::istringstream lines(text ? text : "");
-  int number = 0;
+  std::vector<std::string> skipped;  // the key (or the line) of each line skipped
   for (std::string line; std::getline(lines, line);) {
-    ++number;
-    if (line.empty() || s->SetPair(line)) continue;
-    *error = "settings line " + std::to_string(number) + ": KEY=VALUE expected, found \"" + line + "\"";
-    return false;
+    if (line.empty()) continue;
+    eng::Settings one;
+    std::string fault;
+    if (one.SetPair(line) && one.Has("store"))
+      fault = "store: the page keeps its save in the browser; it cannot be put elsewhere";
+    else if (s->SetChecked(line, &fault))
+      continue;
+    std::fprintf(stderr, "settings: %s, in \"%s\" (the line is ignored)\n", fault.c_str(), line.c_str());
+    // Its key names it in the notice, cut short (at a character's start) if it is long.
+    size_t end = std::min<size_t>(line.find('='), 24);
+    if (end < line.size())
+      while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+    skipped.push_back(line.substr(0, end));
   }
-  return true;
+  return AddressSettingsNotice(skipped);
 }
 
 // The pieces of the start, in order, each with the name the page's measurements give it.
@@ -209,7 +225,7 @@ const StartPiece kStartPieces[] = {
      }},
     {"store",
      [](Start& s, double, const eng::Deadline&) {
-       s.game->store = eng::ProgressStore::Open(s.game->config.Get("store", kStore));
+       s.game->store = eng::ProgressStore::Open(kStore);
        return Piece::Done;
      }},
     {"runtime",
@@ -238,6 +254,11 @@ const StartPiece kStartPieces[] = {
     {"first frame",
      [](Start& s, double now, const eng::Deadline&) {
        Game& g = *s.game;
+       // A damaged file the page itself moves into the browser's storage, and says so
+       // (store-copy.js); the rest of what the store's standing is, the game tells.
+       const bool pageSays = g.store->GetStanding() == eng::ProgressStore::Standing::DamagedSetAside;
+       for (const std::string& line : {pageSays ? "" : StoreNotice(*g.store), s.told})
+         if (!line.empty()) g.rt->Tell(line);
        g.rt->Frame(0);
        g.pacer = std::make_unique<eng::FramePacer>(*g.rt, now);
        return Piece::Done;
@@ -255,9 +276,7 @@ int street_start_begin(const char* settings) {
   lastError.clear();
   startPiece = "settings";
   auto s = std::make_unique<Start>();
-  if (!ParseSettings(settings, &s->game->config, &lastError)) return 1;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(s->game->config.Get("store", kStore)).parent_path(), ec);
+  s->told = ParseSettings(settings, &s->game->config);
   start = std::move(s);
   return 0;
 }

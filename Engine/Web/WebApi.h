@@ -4,11 +4,12 @@
 // logical units with the origin at the bottom left (1080 x 1920).
 extern "C" {
 
-// Loads the scene and opens the store; `settings` holds KEY=VALUE lines (the window's --set
-// names). 0 when the game runs; otherwise street_error() says why.
+// Loads the scene and opens the store; `settings` holds KEY=VALUE lines (the settings file's
+// names; a line that is not one, or sets the store, is skipped and told in the game's notice).
+// 0 when the game runs; otherwise street_error() says why.
 int street_start(const char* settings, double now);
 // The same start in pieces, so that no call holds the page's thread long: street_start_begin
-// takes the settings (0, or 1 when they cannot be read); then each street_start_step goes on for
+// takes the settings (0); then each street_start_step goes on for
 // about `seconds` (0: to the end) and returns 1 while pieces are left, 0 once the game runs and
 // -1 when it cannot start (street_error() says why, for both). street_start_piece() names the
 // piece the last step worked on ("store", "scene", ...), street_start_progress() the share of

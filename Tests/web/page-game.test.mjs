@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve, launch, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, difference, alike, described, pageStore } from './browser.mjs';
+import { serve, launch, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, difference, alike, described, pageStore, storedKeys } from './browser.mjs';
 
 const skip = !moduleBuilt && 'the game module is not built (tools/street web)';
 const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
@@ -134,4 +134,20 @@ test('a damaged copy in IndexedDB is set aside with a message and the game start
   );
   assert.equal(keys.filter((k) => k.startsWith('progress.damaged-')).length, 1, String(keys));
   await damaged.close();
+});
+
+test('a store in the address is refused and said in the game; what is played is what the page copies', { skip }, async () => {
+  for (const query of ['?set=store=/tmp/elsewhere.sqlite3', '?set=store=', '?set=store=/store']) {
+    const own = await browser.newContext(phone);
+    const opened = await open(own, server.url, { query });
+    page = opened.page;
+    const played = await expectLines(
+      'expect text Notice "URLの設定の1個を無視しました\\n（store）"\npress PushButtonGStartS\nwait 1.5\nexpect stored doesHaveSaisyo true',
+    );
+    assert.equal(played.error, '', query);
+    await page.evaluate(() => window.street.flush());
+    assert.match(storedKeys(await pageStore(page)), /^doesHaveSaisyo=1$/m, `${query}: the save is in IndexedDB`);
+    assert.deepEqual(opened.errors, [], query);
+    await own.close();
+  }
 });

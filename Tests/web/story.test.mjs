@@ -88,21 +88,35 @@ for (const [pacing, paceWindow] of [['frames', 0], ['window', 1]]) {
   });
 }
 
-test('a script that fails names its line; a scene that cannot load or a broken setting stops the start', async () => {
+test('a script that fails names its line; a scene that cannot load stops the start', async () => {
   const { api, started } = await startGame();
   assert.equal(started, 0, api.error());
   assert.equal(api.runScript('wait 1\nexpect shown NoSuchObject\n', 0), 1);
   assert.match(api.error(), /^script:2: expect shown NoSuchObject: /);
 
-  for (const [settings, message] of [
-    ['scene=/scene/missing.scene', /missing\.scene/],
-    ['ads.rewarded.fill=false\nvolume', /settings line 2: KEY=VALUE expected, found "volume"/],
-  ]) {
-    const broken = await startGame(settings);
-    assert.equal(broken.started, 1);
-    assert.match(broken.api.error(), message);
-    assert.equal(broken.api.runScript('wait 1\n', 0), 1);
+  const broken = await startGame('scene=/scene/missing.scene');
+  assert.equal(broken.started, 1);
+  assert.match(broken.api.error(), /missing\.scene/);
+  assert.equal(broken.api.runScript('wait 1\n', 0), 1);
+});
+
+test("settings from the page's address that fail are skipped and told; the others apply and the save stays the page's", async () => {
+  const cases = [
+    { lines: 'volume', told: 'URLの設定の1個を無視しました\\n（volume）' },
+    { lines: 'ads.rewarded.fill=maybe', told: 'URLの設定の1個を無視しました\\n（ads.rewarded.fill）' },
+    { lines: 'store=/tmp/elsewhere.sqlite3\nads.rewarded.fill=false', told: 'URLの設定の1個を無視しました\\n（store）' },
+    { lines: 'store=\nnosuch=1\nstore=/store', told: 'URLの設定の3個を無視しました\\n（store ほか）' },
+  ];
+  for (const c of cases) {
+    const { api, started } = await startGame(c.lines);
+    assert.equal(started, 0, `${c.lines}: ${api.error()}`);
+    assert.equal(api.runScript(`expect text Notice "${c.told}"\n`, 0), 0, `${c.lines}: ${api.error()}`);
+    assert.equal(api.storePath(), '/store/progress.sqlite3', c.lines);
   }
+  // The lines that are right still apply: here a scene that is not there.
+  const { api, started } = await startGame('nosuch=1\nscene=/scene/missing.scene');
+  assert.equal(started, 1);
+  assert.match(api.error(), /missing\.scene/);
 });
 
 test('the start in steps: short pieces in order, the game street_start makes, and a broken scene fails at its piece', async () => {
