@@ -113,11 +113,13 @@ TEST(App, TheSavesStandingIsToldInTheGameWithTheRightReason) {
     const std::string folder = dir.File(name);
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
                                                  std::filesystem::perms::others_exec);
-    std::filesystem::permissions(folder, root ? std::filesystem::perms::all & ~std::filesystem::perms::others_write &
-                                                    ~std::filesystem::perms::group_write
-                                              : std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder, root
+                                             ? std::filesystem::perms::all & ~std::filesystem::perms::others_write &
+                                                   ~std::filesystem::perms::group_write
+                                             : std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     return folder;
   };
   auto saved = [](const std::string& path, const char* later) {
@@ -177,9 +179,9 @@ TEST(App, TheSavesStandingIsToldInTheGameWithTheRightReason) {
     std::ofstream(dir.File("s.script")) << "expect shown Notice\nexpect text Notice \"" << c.told << "\"\n"
                                         << "expect stored doesHaveBall " << (c.read ? "true" : "absent") << "\n";
     const std::string store = c.store(dir);
-    Result r = RunStreet("--headless --script " + dir.File("s.script") + " --store " + store +
-                             " --settings " + dir.File("none.ini"),
-                         c.asPlayer ? asPlayer : "");
+    Result r = RunStreet(
+        "--headless --script " + dir.File("s.script") + " --store " + store + " --settings " + dir.File("none.ini"),
+        c.asPlayer ? asPlayer : "");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("No such file or directory"), std::string::npos) << r.output;

@@ -132,8 +132,9 @@ TEST(Notice, LinesToldTogetherShowOneAfterTheOther) {
   TestGame g;
   g.rt().Tell("保存データが壊れていたため、別の名前で残して新しく始めました。");
   g.rt().Tell("設定ファイルの1行を無視しました（settings.ini:2）");
-  g.Play("expect text Notice \"保存データが壊れていたため、別の名前で残して新しく始めました。\"\n"
-         "wait 7.9\nexpect text Notice \"保存データが壊れていたため、別の名前で残して新しく始めました。\"\n"
-         "wait 0.15\nexpect shown Notice\nexpect text Notice \"設定ファイルの1行を無視しました（settings.ini:2）\"\n"
-         "wait 8\nexpect hidden Notice\n");
+  g.Play(
+      "expect text Notice \"保存データが壊れていたため、別の名前で残して新しく始めました。\"\n"
+      "wait 7.9\nexpect text Notice \"保存データが壊れていたため、別の名前で残して新しく始めました。\"\n"
+      "wait 0.15\nexpect shown Notice\nexpect text Notice \"設定ファイルの1行を無視しました（settings.ini:2）\"\n"
+      "wait 8\nexpect hidden Notice\n");
 }

@@ -234,9 +234,9 @@ TEST_F(Window, ASaveThatCannotBeKeptIsToldInTheWindow) {
                                  "sleep 1\nimport -window $W " + dir_.File("window.png") + "\n", &code);
   EXPECT_NE(out.find("a directory stands where the store file should be"), std::string::npos) << out;
   std::ofstream(dir_.File("s.script")) << "wait 1\nexpect shown Notice\nscreenshot headless.png\n";
-  const std::string headless = std::string(STREET_EXE) + " --headless --script " + dir_.File("s.script") +
-                               " --store " + dir_.File("p.sqlite3") + " --screenshots " + dir_.Path().string() +
-                               " >" + dir_.File("headless.out") + " 2>&1";
+  const std::string headless = std::string(STREET_EXE) + " --headless --script " + dir_.File("s.script") + " --store " +
+                               dir_.File("p.sqlite3") + " --screenshots " + dir_.Path().string() + " >" +
+                               dir_.File("headless.out") + " 2>&1";
   EXPECT_EQ(std::system(headless.c_str()), 0) << ReadFile(dir_.File("headless.out"));
   const std::string window = Rgb(dir_.File("window.png")), shown = Rgb(dir_.File("headless.png"));
   EXPECT_EQ(Unmatched(window, shown), 0) << "the window does not show the notice the game tells";

@@ -59,4 +59,3 @@ std::string AddressSettingsNotice(const std::vector<std::string>& skippedKeys) {
   return "URLの設定の" + std::to_string(skippedKeys.size()) + "個を無視しました\n（" + skippedKeys.front() +
          (skippedKeys.size() > 1 ? " ほか）" : "）");
 }
-

@@ -20,4 +20,3 @@ std::string SettingsFileNotice(const std::string& path, const std::vector<std::s
 
 // Settings from the page's address that were skipped: how many, and the key of the first.
 std::string AddressSettingsNotice(const std::vector<std::string>& skippedKeys);
-

@@ -132,7 +132,7 @@ struct Start {
   eng::LoadReport report;
   std::string scene;
   std::string told;  // what the notice says once the game runs (settings skipped), or empty
-  size_t next = 0;  // the piece to work on
+  size_t next = 0;   // the piece to work on
   ~Start() { sqlite3_close(scratch); }
 };
 
