@@ -1,14 +1,18 @@
 // Japanese line breaking: the rules on a fixed metric where every character is 1 em, then every
 // text of the real scene (and every hint and answer in its panel) wrapped with the game's font
-// at its own box width and font size, and wrapped alike by the page's table of that font.
+// at its own box width and font size, and wrapped alike by the page's table of that font; lines
+// end between phrases (BudouX's), in the panels as a player opens them too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AdvanceTable.h"
+#include "DrawList.h"
 #include "ItemHints.h"
+#include "Phrases.h"
 #include "SdlTextMeasure.h"
 #include "TestGame.h"
 #include "TextLayout.h"
@@ -71,10 +75,10 @@ void ExpectJapaneseRules(const std::string& text, const Lines& lines, const std:
   }
 }
 
-// Filling each line in turn at the break opportunities: how many lines that needs.
+// Filling each line in turn at the line ends the box allows: how many lines that needs.
 size_t GreedyLineCount(const std::string& text, float width, float fontSize, const eng::TextMeasure& m) {
   size_t lines = 1, start = 0, lastFit = 0;
-  for (size_t end : eng::BreakOpportunities(text)) {
+  for (size_t end : eng::LineEndOffsets(text, width, fontSize, m)) {
     std::string piece = text.substr(start, end - start);
     while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\n')) piece.pop_back();
     if (lastFit > start && m.Width(piece, fontSize) > width) {
@@ -131,6 +135,12 @@ TEST(TextLayout, WrapsByTheRulesOnAFixedMetric) {
       // follows hiragana rather than between a kanji and its hiragana (「来/た」).
       {"よし、町じゅうのなぞ", 8, {"よし、", "町じゅうのなぞ"}},
       {"もう来たかな", 4, {"もう", "来たかな"}},
+      // Only between phrases (お寿司屋さんの|真ん中の|文字も|見てみよう。), never 「真ん/中」 to
+      // fill a line.
+      {"お寿司屋さんの真ん中の文字も見てみよう。", 9, {"お寿司屋さんの", "真ん中の文字も", "見てみよう。"}},
+      // Inside a phrase only when it is wider than the line (それぞれいくつあるかを is one).
+      {"それぞれいくつあるかをよく見てみましょう！", 12, {"それぞれいくつあるかを", "よく見てみましょう！"}},
+      {"それぞれいくつあるかをよく見てみましょう！", 8, {"それぞれいくつ", "あるかをよく", "見てみましょう！"}},
   };
   EmMeasure em;
   for (const Case& c : cases) {
@@ -298,6 +308,176 @@ TEST_F(SceneTexts, TheTextsThatBrokeBadlyBreakWell) {
     ASSERT_NE(o, nullptr) << error;
     EXPECT_EQ(Wrap(*o, c.text), c.lines) << c.object;
   }
+}
+
+// The hints and answers whose lines players saw split inside a word (表し/ています, お/寿司,
+// リボ/ン, ボタ/ン, つ/いている, くっつい/ている, ひ/とつ, 四/角, とこ/ろ, につい/ている, 真ん/中,
+// 一文字ずつ/が), with their phrases as BudouX 0.9.2's Japanese parser gives them.
+enum class Shown { kHint, kAnswer };
+struct PhrasedText {
+  const char* flag;
+  Shown shown;
+  const char* phrases;  // BudouX's output, phrases separated by |
+};
+const std::vector<PhrasedText>& PhrasedTexts() {
+  static const std::vector<PhrasedText> texts = {
+      {"doesHaveBall", Shown::kHint,
+       "パン屋さんの|トングの|下に|ある|謎には、|5本の|黒い線が|"
+       "あります。|これは|パン屋さんの|看板に|書かれている|名前を|"
+       "表しています。|おもちゃ屋さんの|看板の|文字の|色を|見て、|"
+       "その|名前の|一文|字ずつが|何色に|なるか|考えてみましょう！"},
+      {"doesHaveBall", Shown::kAnswer, "答え:ピンク、|黄、|赤、|青、|白の|順に|押す"},
+      {"doesHaveIre", Shown::kHint,
+       "花屋さんの|左側の|箱に|ある|謎を|押すと、|長さの|ちがう|"
+       "黒い|線が|出てきます。|これは|パン屋さんに|ある|トングの|"
+       "長さを|表しています。|トングが|それぞれどの|くらいの|"
+       "長さなのか、|よく|見てみましょう！"},
+      {"doesHaveSen", Shown::kHint,
+       "おもちゃ屋さんの|左側の|ダンボール箱に|ある|謎には、|3つの|"
+       "ボタンが|あります。|ボタンの|形は、|お寿司屋さんに|ある|"
+       "お寿司の|形です。|お寿司の|形と、|それぞれいくつあるかを|よく|"
+       "見てみましょう！"},
+      {"doesHaveHari", Shown::kHint,
+       "おもちゃ屋さんの|右側の|ダンボール箱に|ある|謎には、|5色の|"
+       "ボタンが|あります。|この|ボタンは、|扇風機に|ついている|"
+       "リボンを|表しています。|それぞれの|リボンの|色と|長さを、|"
+       "よく|見てみましょう！"},
+      {"doesHaveHari", Shown::kAnswer,
+       "答え:1が|一番短くて|5が|一番|長いと|すると、|上から|3、|"
+       "5、|2、|1、|4に|合わせる。"},
+      {"doesHaveHimo", Shown::kHint,
+       "お寿司屋さんの|右側の|箱に|ある|謎の|「＋」と|「×」の|"
+       "記号は、|おもちゃ屋さんに|ある|文字に|ついている|ネジを|"
+       "表しています。|文字と、|そこに|ついている|ネジを|よく|"
+       "見てみましょう！"},
+      {"doesHaveYoyo", Shown::kHint,
+       "射的場の|前に|ある|ヨーヨー釣りの|ところて|ひも|(針付き)を|"
+       "使おう！"},
+      {"doesHaveTuma", Shown::kHint,
+       "お寿司屋さんの|左側の|箱に|ある|謎には、|ピンク、|黄、|紫の|"
+       "下に|9、|7、|3と|書いてあります。|花屋さんの|前に|ある|"
+       "植木鉢の|受け皿を|180度回すと、|上の|文字が|9、|7、|"
+       "3に|なります。|真ん中の|文字も|180度回してみましょう！"},
+      {"doesHaveHasaOn", Shown::kHint,
+       "パン屋さんの|外に|ある|右側の|箱に|ついている|ひもを|"
+       "はさみで|切ろう！"},
+      {"doesHaveMKey", Shown::kHint,
+       "パン屋さんの|カウンターの|上に|ある|箱の|暗号は、|"
+       "巨大ロボットの|モニターに|映っている|3×3の|マス目を|"
+       "表しています。|丸が|いくつあるかと、|マス目の|ひとつ|ひとつを|"
+       "よく|見てみましょう！"},
+      {"doesHaveOKey", Shown::kHint,
+       "自転車の|荷台に|ある|箱には|6つの|ボタンが|あり、|射的場に|"
+       "ある|6つの|ダンボール箱を|表しています。|箱に|書かれた|"
+       "「5=5」と|「8=7」は|画数を|表しています。|ダンボール箱に|"
+       "くっついている|おはしの|数を|数えてみましょう！"},
+      {"doesHaveNuri", Shown::kHint,
+       "お寿司屋さんの|真ん中の|箱に|ある|謎には、|5つの|ボタンが|"
+       "あります。|ボタンの|並び方は、|射的場の|ダンボール箱の|上に|"
+       "ある|箱の|穴と|同じです。|5つの|色を|覚えてから、|メモ帳を|"
+       "見てみましょう！"},
+      {"doesHaveHya", Shown::kHint,
+       "おもちゃ屋さんの|金庫の|上に|ある|箱の|謎には、|小さな|"
+       "四角が|いくつも|入った|四角と、|一つだけ|入った|四角が|"
+       "あります。|きれいに|拭き取った|値札に|ある|四角の|数や|"
+       "パンの|数と|見比べてみましょう！"},
+      {"doesHaveTBox", Shown::kHint,
+       "おもちゃ屋さんの|金庫には|「14868641」と|書いてあり、|"
+       "これは|花屋さんに|ある|ブロックの|ことです。|色の|ちがう|"
+       "5つの|ブロックの|丸いでっぱりを|数えると、|この|数字は|"
+       "一番右に|ある|組み立てた|ブロックの|ことだと|わかります。|"
+       "これを|ヒントに|謎を|解いてみましょう！"},
+      {"doesHaveSya", Shown::kAnswer,
+       "答え:左上=青、|右上=緑、|中央左=緑、|中央右=赤、|"
+       "左下=黄、|右下=青に|合わせる"},
+  };
+  return texts;
+}
+
+const HintRow* RowFor(const char* flag) {
+  for (const HintRow& row : HintRows())
+    if (std::string(row.flag) == flag) return &row;
+  return nullptr;
+}
+
+// In every panel that shows the text, at the panel's width and font size: each line ends where
+// a phrase ends, or inside a phrase that is wider than the panel.
+TEST_F(SceneTexts, HintsAndAnswersBreakOnlyBetweenPhrases) {
+  for (const PhrasedText& t : PhrasedTexts()) {
+    const HintRow* row = RowFor(t.flag);
+    ASSERT_NE(row, nullptr) << t.flag;
+    const std::string text = t.shown == Shown::kHint ? row->hint : row->answer;
+    std::vector<std::string> phrases;
+    std::vector<size_t> boundaries;
+    std::string joined;
+    for (std::string_view rest = t.phrases;;) {
+      size_t bar = rest.find('|');
+      phrases.emplace_back(rest.substr(0, bar));
+      joined += phrases.back();
+      if (bar == std::string_view::npos) break;
+      boundaries.push_back(joined.size());
+      rest.remove_prefix(bar + 1);
+    }
+    ASSERT_EQ(joined, text) << t.flag << ": the text changed; record its phrases anew with BudouX";
+    EXPECT_EQ(eng::PhraseStarts(text), boundaries) << t.flag << ": the phrases are BudouX's";
+    std::vector<const char*> panels = {t.shown == Shown::kHint ? "Item.text" : "Item.textA"};
+    if (std::string(row->hint) == row->answer) panels = {"Item.text", "Item.textA"};
+    for (const char* panel : panels) {
+      const std::string what = std::string(t.flag) + " in " + panel;
+      eng::SceneObject* o = Resolve(panel);
+      ASSERT_NE(o, nullptr);
+      Lines lines = Wrap(*o, text);
+      ExpectJapaneseRules(text, lines, what);
+      size_t end = 0;
+      for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        end = text.find(lines[i], end) + lines[i].size();
+        size_t phrase = 0;  // the phrase the line ends in or after
+        for (size_t at = 0; phrase + 1 < phrases.size() && at + phrases[phrase].size() < end; ++phrase)
+          at += phrases[phrase].size();
+        bool between = std::find(boundaries.begin(), boundaries.end(), end) != boundaries.end();
+        EXPECT_TRUE(between || measure_->Width(phrases[phrase], o->fontSize) > o->rect.w)
+            << what << ": line " << i << " 「" << lines[i] << "」 ends inside 「" << phrases[phrase]
+            << "」, which fits the panel";
+      }
+    }
+  }
+}
+
+// The panels as a player opens them from the menu, drawn as every painter draws them.
+TEST(HintPanels, ShowTheirLinesBrokenBetweenPhrases) {
+  TestGame g;
+  g.ContinueWith({});
+  eng::DrawListBuilder builder(GameFont());
+  // The lines drawn for the text that the object `name` holds.
+  auto drawn = [&](const char* name) {
+    const std::string& text = g.rt().GetScene().Find(name)->text;
+    for (const eng::DrawItem& item : builder.Build(g.rt().GetScene())) {
+      std::string joined;
+      for (const std::string& l : item.lines) joined += l;
+      if (item.kind == eng::DrawItem::Kind::Text && joined == text) return item.lines;
+    }
+    ADD_FAILURE() << "no text drawn for " << name;
+    return Lines{};
+  };
+  // A new game's first step: the bakery's tongs.
+  g.Play("tap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown Hint\n");
+  EXPECT_EQ(drawn("text"),
+            (Lines{"パン屋さんのトングの下にある謎には、", "5本の黒い線があります。", "これはパン屋さんの看板に",
+                   "書かれている名前を表しています。", "おもちゃ屋さんの看板の文字の色を",
+                   "見て、その名前の一文字ずつが何色に", "なるか考えてみましょう！"}));
+  g.Play("tap HintAnswer\nexpect shown AnwserB\n");
+  EXPECT_EQ(drawn("textA"), (Lines{"答え:ピンク、黄、赤、青、", "白の順に押す"}));
+  g.Play("tap AnswerClose\ntap HintClose\ntap MenuClose\n");
+  // The yo-yo step says the same in both panels, each at its own font size, and breaks alike.
+  for (const HintRow& row : HintRows()) {
+    if (std::string(row.flag) == "doesHaveYoyo") break;
+    *g.rt().BoolField(row.flag) = true;
+  }
+  g.Play("tap MenuButton\ntap MenuHintButton\ntap HintAWatch\nexpect shown Hint\n");
+  const Lines yoyo = {"射的場の前にあるヨーヨー釣りの", "ところてひも(針付き)を使おう！"};
+  EXPECT_EQ(drawn("text"), yoyo);
+  g.Play("tap HintAnswer\nexpect shown AnwserB\n");
+  EXPECT_EQ(drawn("textA"), yoyo);
 }
 
 }  // namespace

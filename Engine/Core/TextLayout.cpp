@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Phrases.h"
+
 extern "C" {
 #include <linebreak.h>
 #include <linebreakdef.h>
@@ -76,8 +78,9 @@ bool IsClosing(const Char& c) { return c.cls == LBP_CL || c.cls == LBP_CP || c.c
 // particle (」と, )に) that belongs to it.
 bool IsClauseEnd(utf32_t c) { return c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF0E; }
 
-// What a line end after chars[i] costs: nothing at a phrase boundary, most inside a word.
-double BreakCost(const std::vector<Char>& chars, size_t i) {
+// What a line end after chars[i], inside a phrase too wide for its line, costs: least where the
+// phrase's parts still read as words, most inside a word.
+double InsideBreakCost(const std::vector<Char>& chars, size_t i) {
   const Char& a = chars[i];
   const Char& b = chars[i + 1];
   Script sa = ScriptOf(a.code), sb = ScriptOf(b.code);
@@ -109,10 +112,92 @@ double BreakCost(const std::vector<Char>& chars, size_t i) {
   return cost;
 }
 
+// A line end between two phrases of one clause; after 、。 or a space it costs nothing.
+constexpr double kPhraseBreakCost = 1.5;
+// A line end inside a phrase, over its InsideBreakCost: only a phrase wider than the box is
+// broken, and among layouts of as many lines the one that breaks fewer phrases is taken.
+constexpr double kInsidePhraseCost = 20;
 // A lost line's worth of space at the end of a line that is not a paragraph's last.
 constexpr double kEmptyLineCost = 3;
 // A paragraph's last line of one or two letters (with any closing punctuation after them).
 constexpr double kShortLastLineCost = 40;
+
+// The end (exclusive) of the line from chars[startChar] through chars[endChar], spaces at its
+// end dropped.
+size_t TrimmedEnd(const std::vector<Char>& chars, size_t startChar, size_t endChar) {
+  size_t e = endChar + 1;
+  while (e > startChar && chars[e - 1].cls == LBP_SP) --e;
+  return e;
+}
+
+// The bytes of chars [b, e).
+std::string_view BytesOf(std::string_view text, const std::vector<Char>& chars, size_t b, size_t e) {
+  return b == e ? std::string_view() : text.substr(chars[b].begin, chars[e - 1].end - chars[b].begin);
+}
+
+// Where a line of one paragraph, chars [first, last), may end: the char index it ends after,
+// ascending, the paragraph's last char last; and whether that end lies inside a phrase.
+struct LineEnds {
+  std::vector<size_t> at;
+  std::vector<bool> inside;
+};
+
+// A line ends at a break opportunity between two phrases (BudouX's Japanese model over the
+// paragraph, or a space); inside the run from one such end to the next only where that run is
+// wider than the box, at the break opportunities within it.
+LineEnds LineEndsOf(std::string_view text, const std::vector<Char>& chars, size_t first, size_t last, float width,
+                    float fontSize, const TextMeasure& measure) {
+  LineEnds out;
+  if (first == last) return out;
+  std::vector<bool> phraseEnd(last - first, false);  // a phrase ends after chars[first + k]
+  const size_t base = chars[first].begin;
+  size_t k = first;
+  for (size_t start : PhraseStarts(BytesOf(text, chars, first, last))) {
+    while (k < last && chars[k].begin < base + start) ++k;
+    if (k > first && k < last && chars[k].begin == base + start) phraseEnd[k - 1 - first] = true;
+  }
+  std::vector<size_t> between;  // the line ends between phrases, paragraph end last
+  for (size_t i = first; i + 1 < last; ++i)
+    if (chars[i].brk == LINEBREAK_ALLOWBREAK && (phraseEnd[i - first] || chars[i].cls == LBP_SP)) between.push_back(i);
+  between.push_back(last - 1);
+  size_t runStart = first;
+  for (size_t end : between) {
+    const size_t e = TrimmedEnd(chars, runStart, end);
+    if (measure.Width(BytesOf(text, chars, runStart, e), fontSize) > width)
+      for (size_t i = runStart; i < end; ++i)
+        if (chars[i].brk == LINEBREAK_ALLOWBREAK) {
+          out.at.push_back(i);
+          out.inside.push_back(true);
+        }
+    out.at.push_back(end);
+    out.inside.push_back(false);
+    runStart = end + 1;
+  }
+  return out;
+}
+
+// What ending a line at candidates.at[k] costs, the space it leaves aside.
+double EndCost(const std::vector<Char>& chars, const LineEnds& candidates, size_t k) {
+  const size_t i = candidates.at[k];
+  if (candidates.inside[k]) return kInsidePhraseCost + InsideBreakCost(chars, i);
+  return IsClauseEnd(chars[i].code) || chars[i].cls == LBP_SP ? 0 : kPhraseBreakCost;
+}
+
+// Calls visit(first, last, end) for each paragraph of `chars`: chars [first, last) lie between
+// newlines (CR LF is one newline) and `end` is the byte offset after the paragraph's newline,
+// or after its last char for the text's last paragraph.
+template <class Visit>
+void ForEachParagraph(std::string_view text, const std::vector<Char>& chars, Visit visit) {
+  size_t first = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (!IsNewline(chars[i]) || chars[i].brk != LINEBREAK_MUSTBREAK) continue;
+    size_t last = i;
+    while (last > first && IsNewline(chars[last - 1])) --last;
+    visit(first, last, chars[i].end);
+    first = i + 1;
+  }
+  visit(first, chars.size(), text.size());
+}
 
 struct Layout {
   int lines = 0;
@@ -129,20 +214,8 @@ void WrapParagraph(std::string_view text, const std::vector<Char>& chars, size_t
     out->emplace_back();
     return;
   }
-  // Candidate line ends: the char index a line ends after, paragraph end last.
-  std::vector<size_t> ends;
-  for (size_t i = first; i + 1 < last; ++i)
-    if (chars[i].brk == LINEBREAK_ALLOWBREAK) ends.push_back(i);
-  ends.push_back(last - 1);
-  // The end (exclusive) of the line from startChar through endChar, spaces at its end dropped.
-  auto trimmedEnd = [&](size_t startChar, size_t endChar) {
-    size_t e = endChar + 1;
-    while (e > startChar && chars[e - 1].cls == LBP_SP) --e;
-    return e;
-  };
-  auto bytesOf = [&](size_t b, size_t e) {
-    return b == e ? std::string_view() : text.substr(chars[b].begin, chars[e - 1].end - chars[b].begin);
-  };
+  const LineEnds candidates = LineEndsOf(text, chars, first, last, width, fontSize, measure);
+  const std::vector<size_t>& ends = candidates.at;
   const size_t n = ends.size();
   std::vector<Layout> best(n + 1);  // best[k]: the text up to candidate k-1 laid out; best[0] empty
   best[0].reached = true;
@@ -151,15 +224,15 @@ void WrapParagraph(std::string_view text, const std::vector<Char>& chars, size_t
     const bool lastLine = j == n;
     for (size_t i = j; i-- > 0;) {
       const size_t startChar = i == 0 ? first : ends[i - 1] + 1;
-      const size_t e = trimmedEnd(startChar, endChar);
-      float w = measure.Width(bytesOf(startChar, e), fontSize);
+      const size_t e = TrimmedEnd(chars, startChar, endChar);
+      float w = measure.Width(BytesOf(text, chars, startChar, e), fontSize);
       // Only a single unbreakable run may pass the box; wider lines go on growing from here.
       if (w > width && i + 1 < j) break;
       if (!best[i].reached) continue;
       double cost = 0;
       if (!lastLine) {
         double slack = width > 0 ? std::clamp(static_cast<double>(width - w) / width, 0.0, 1.0) : 0.0;
-        cost = BreakCost(chars, endChar) + kEmptyLineCost * slack * slack;
+        cost = EndCost(chars, candidates, j - 1) + kEmptyLineCost * slack * slack;
       } else if (i > 0) {
         size_t letters = 0;
         for (size_t k = startChar; k < e; ++k)
@@ -175,7 +248,7 @@ void WrapParagraph(std::string_view text, const std::vector<Char>& chars, size_t
   for (size_t j = n; j > 0; j = best[j].from) {
     size_t i = best[j].from;
     size_t startChar = i == 0 ? first : ends[i - 1] + 1;
-    lines.emplace_back(bytesOf(startChar, trimmedEnd(startChar, ends[j - 1])));
+    lines.emplace_back(BytesOf(text, chars, startChar, TrimmedEnd(chars, startChar, ends[j - 1])));
   }
   out->insert(out->end(), lines.rbegin(), lines.rend());
 }
@@ -198,19 +271,24 @@ std::vector<size_t> BreakOpportunities(std::string_view text) {
   return out;
 }
 
+std::vector<size_t> LineEndOffsets(std::string_view text, float width, float fontSize, const TextMeasure& measure) {
+  std::vector<size_t> out;
+  std::vector<Char> chars = Analyse(text);
+  ForEachParagraph(text, chars, [&](size_t first, size_t last, size_t end) {
+    std::vector<size_t> at = LineEndsOf(text, chars, first, last, width, fontSize, measure).at;
+    for (size_t k = 0; k + 1 < at.size(); ++k) out.push_back(chars[at[k]].end);
+    // The paragraph's last line ends past its newline (a text's final newline ends one line only).
+    if (end > 0 && (out.empty() || out.back() != end)) out.push_back(end);
+  });
+  return out;
+}
+
 std::vector<std::string> WrapText(std::string_view text, float width, float fontSize, const TextMeasure& measure) {
   std::vector<std::string> lines;
   std::vector<Char> chars = Analyse(text);
-  size_t first = 0;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    if (!IsNewline(chars[i]) || chars[i].brk != LINEBREAK_MUSTBREAK) continue;
-    // The paragraph's text stops before its newline (CR LF is one newline).
-    size_t last = i;
-    while (last > first && IsNewline(chars[last - 1])) --last;
+  ForEachParagraph(text, chars, [&](size_t first, size_t last, size_t) {
     WrapParagraph(text, chars, first, last, width, fontSize, measure, &lines);
-    first = i + 1;
-  }
-  WrapParagraph(text, chars, first, chars.size(), width, fontSize, measure, &lines);
+  });
   return lines;
 }
 

@@ -26,12 +26,20 @@ char32_t NextCodePoint(std::string_view text, size_t* at);
 // A newline always ends a line (its offset is after the newline); the text's end is the last.
 std::vector<size_t> BreakOpportunities(std::string_view text);
 
+// Byte offsets in `text` after which a line set in a box `width` wide may end: the break
+// opportunities that lie between two phrases (by BudouX's Japanese model, each paragraph scored
+// on its own; a space ends a phrase too), and, inside a run from one of those to the next that
+// is wider than the box, the break opportunities within it. Newlines end lines as in
+// BreakOpportunities; the text's end is the last.
+std::vector<size_t> LineEndOffsets(std::string_view text, float width, float fontSize, const TextMeasure& measure);
+
 // The lines of `text` when it is set in a box `width` wide: newlines kept, every other line end
-// at a break opportunity. A run with no opportunity that is wider than the box stays whole.
-// Uses as few lines as filling each line in turn would; among those layouts it picks line ends
-// at phrase boundaries (after 、。！？ and closing brackets, before an opening bracket, where
-// hiragana turns to kanji or katakana) over breaks inside a word, and avoids a last line of
-// one or two characters. Spaces at the end of a wrapped line are dropped.
+// at one of LineEndOffsets. A run with no opportunity that is wider than the box stays whole.
+// Uses as few lines as filling each line in turn would; among those layouts it breaks the fewest
+// phrases, prefers line ends after 、。 or a space to other phrase ends, fuller lines to emptier
+// ones, and avoids a last line of one or two characters. Inside a phrase it prefers a line end
+// where the parts still read as words (where hiragana turns to kanji or katakana, rather than
+// after a small kana). Spaces at the end of a wrapped line are dropped.
 std::vector<std::string> WrapText(std::string_view text, float width, float fontSize, const TextMeasure& measure);
 
 }  // namespace eng
