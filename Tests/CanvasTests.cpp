@@ -63,9 +63,8 @@ TEST(Canvas, ATapInTheFrameThePadOpensDraws) {
 // unbroken line there, through the frame picture, which takes no taps.
 TEST(Canvas, AStrokeAcrossTheMiddleOfThePadDrawsAnUnbrokenLine) {
   Pad pad;
-  // The press lands at x 240 and the first drag event, at 290, only records its point.
   pad.g.Play("drag 240 700 840 700 12\n");
-  for (int x = 290; x <= 840; ++x) ASSERT_EQ(pad.At(x, 700), kBlack) << "x " << x;
+  for (int x = 240; x <= 840; ++x) ASSERT_EQ(pad.At(x, 700), kBlack) << "x " << x;
   EXPECT_EQ(pad.At(540, 706), kWhite);
   pad.g.Play("drag 5 1300 305 1300 6\n");
   EXPECT_EQ(pad.At(150, 1300), kBlack) << "a stroke that starts on the frame still draws";
@@ -92,10 +91,10 @@ TEST(Canvas, StampsAtTheEdgeAreClipped) {
 
 TEST(Canvas, ADragStampsBackTowardThePreviousPointOfItsGesture) {
   Pad pad;
-  // One gesture: the first drag event only records its point; (100,100) -> (103,104) is 5 long.
+  // One gesture: the press only records its point; (100,100) -> (103,104) is 5 long.
   pad.g.rt().PointerDown(100, 100);
   pad.g.rt().PointerMove(100, 100);
-  EXPECT_EQ(pad.Painted(), 0) << "the first drag event of a gesture draws nothing";
+  EXPECT_EQ(pad.Painted(), 0) << "a move that has not left the press draws nothing";
   pad.g.rt().PointerMove(100.5f, 100.2f);
   EXPECT_EQ(pad.Painted(), 0) << "less than a pixel from the last point draws nothing";
   pad.g.rt().PointerMove(103.5f, 104.2f);
@@ -130,4 +129,30 @@ TEST(Canvas, AGestureOfSinglePointerEventsDrawsEveryLegOfItsPath) {
   EXPECT_EQ(pad.At(400, 400), kBlack);
   EXPECT_EQ(pad.At(600, 600), kBlack);
   EXPECT_EQ(pad.At(400, 600), kWhite) << "the ends are not joined";
+}
+
+// A stroke starts where the finger went down, however far the first move lands from it: a
+// square drawn from its corner, its first move 60 units on (about 22 CSS pixels of a phone's
+// page), is closed, with no gap at the corner it started from.
+TEST(Canvas, AStrokeStartsWhereTheFingerWentDown) {
+  Pad pad;
+  pad.g.Play(
+      "down 300 300\nwait 0.016\nmove 360 300\nwait 0.016\nmove 600 300\nwait 0.016\nmove 600 600\n"
+      "wait 0.016\nmove 300 600\nwait 0.016\nmove 300 300\nup 300 300\n");
+  for (int x = 300; x <= 600; ++x) ASSERT_EQ(pad.At(x, 300), kBlack) << "x " << x << " of the first edge";
+  for (int y = 300; y <= 600; ++y) ASSERT_EQ(pad.At(300, y), kBlack) << "y " << y << " of the last edge";
+  EXPECT_EQ(pad.At(450, 450), kWhite);
+}
+
+// Each gesture's press starts a stroke of its own: it is drawn, and not joined to the last
+// point of the gesture before.
+TEST(Canvas, TwoStrokesStayApart) {
+  Pad pad;
+  pad.g.Play(
+      "down 200 1000\nwait 0.016\nmove 400 1000\nup 400 1000\nwait 0.2\n"
+      "down 400 1200\nwait 0.016\nmove 200 1200\nup 200 1200\n");
+  EXPECT_EQ(pad.At(200, 1000), kBlack);
+  EXPECT_EQ(pad.At(400, 1200), kBlack) << "the second press";
+  EXPECT_EQ(pad.At(300, 1200), kBlack);
+  EXPECT_EQ(pad.At(400, 1100), kWhite) << "the first stroke's end is not joined to the second's press";
 }

@@ -92,6 +92,98 @@ TEST(Pacing, TheStoryPlaysTheSameWhenTheWindowSleepsBetweenSteps) {
 
 namespace {
 
+// What the scene itself shows, without the ad network's screens over it: every shown object
+// with its place, picture, colour and text.
+std::string SceneUnderTheAds(TestGame& g) {
+  const eng::Scene& scene = g.rt().GetScene();
+  auto ads = [](const eng::SceneObject* o) {
+    for (; o; o = o->parent)
+      if (o->name == "AdOverlay" || o->name == "AdBannerStrip") return true;
+    return false;
+  };
+  std::ostringstream out;
+  for (const eng::SceneObject* o : scene.DrawOrder()) {
+    if (!scene.IsShown(o) || ads(o)) continue;
+    const eng::Color& c = o->color;
+    out << o->Path() << ' ' << o->offset.x << ',' << o->offset.y << ' ' << o->picture << ' ' << int(c.r) << '.'
+        << int(c.g) << '.' << int(c.b) << '.' << int(c.a) << ' ' << o->text << '\n';
+  }
+  return out.str();
+}
+
+// A full-screen ad over a timed sequence: the scene holds under it while the ad counts down,
+// and once the ad is closed the sequence goes on from where it was. `before` plays up to the
+// moment the app goes to the background, `after` from the moment the ad is closed.
+struct HeldCase {
+  const char* what;
+  std::string before;
+  const char* after;
+};
+
+const std::string kContinue = "press Item.LoadConSta\nwait 4.1\nexpect hidden WhiteOp\nwait 1\n";
+// The toy shop's colour lock solved: its light goes out at 0.1 s, the box shows ajar at 1.1 s
+// and opens at 3.1 s.
+const std::string kToyShopSolved = kContinue + PathTo(22) +
+                                   "press OmotyaQ.PushButtonPink\npress OmotyaQ.PushButtonYellow\n"
+                                   "press OmotyaQ.PushButtonRed\npress OmotyaQ.PushButtonBlue\n"
+                                   "press OmotyaQ.PushButtonWhite\n";
+// A new game's opening story to its last picture: the white comes up 4.5 s after the last
+// page, the story goes at 5.9 s and the white is taken away at 8.5 s.
+const std::string kOpeningToTheLastPage =
+    "press PushButtonGStartS\nwait 5.5\npress PushButtonSOpOne\npress PushButtonSOpTwo\n"
+    "press PushButtonSOpThree\npress PushButtonSOpFour\npress PushButtonSOpFive\nwait 3\n"
+    "press PushButtonSOpSix\nwait 2\npress PushButtonSOpSeven\n";
+
+const HeldCase kHeldCases[] = {
+    {"the toy shop's box ajar: it still opens 1.6 s after the close", kToyShopSolved + "wait 1.5\n",
+     "expect shown OmotyaQ.Mae\nwait 1.5\nexpect hidden OmotyaQ.Op\nexpect shown Item.White\nwait 0.2\n"
+     "expect shown OmotyaQ.Op\nexpect hidden Item.White\ntap BallPick\ntap BallClose\n"
+     "expect stored doesHaveBall true\n"},
+    {"the toy shop's winning light still lit: the whole opening follows the close", kToyShopSolved + "wait 0.05\n",
+     "expect shown OmotyaQ.Siro\nwait 0.1\nexpect hidden OmotyaQ.Siro\nexpect hidden OmotyaQ.Mae\nwait 1\n"
+     "expect shown OmotyaQ.Mae\nwait 2\nexpect shown OmotyaQ.Op\nexpect hidden Item.White\n"},
+    {"the opening story's last picture under the white: the story still goes 1.2 s after the close",
+     kOpeningToTheLastPage + "wait 4.7\n",
+     "expect shown SOpning\nwait 1.1\nexpect shown SOpning\nwait 0.2\nexpect hidden SOpning\nwait 2.4\n"
+     "expect shown WhiteOp\nwait 0.2\nexpect hidden WhiteOp\nexpect stored doesHaveSaisyo true\n"},
+    {"nothing running: play goes on as before", kContinue + PathTo(22),
+     "press OmotyaQ.PushButtonPink\nexpect shown OmotyaQ.Pink\nwait 0.2\nexpect hidden OmotyaQ.Pink\n"},
+};
+
+}  // namespace
+
+// Each case is played with the resume interstitial and without it (no pause at all), in both
+// pacings; after the ad's close the game is where it was when the ad came, and both plays end
+// showing and storing the same.
+TEST(Pacing, TheSceneHoldsUnderAFullScreenAdAndGoesOnOnceItCloses) {
+  for (const HeldCase& c : kHeldCases) {
+    SCOPED_TRACE(c.what);
+    for (Pacing pacing : {Pacing::Frames, Pacing::Window}) {
+      SCOPED_TRACE(pacing == Pacing::Window ? "window pacing" : "frame pacing");
+      Outcome outcome[2];
+      for (bool ad : {false, true}) {
+        SCOPED_TRACE(ad ? "with the ad" : "without");
+        TestGame g(eng::ProgressStore::InMemory(), TestGame::AdsFill(0.5));
+        g.runner().SetPacing(pacing);
+        g.Play("wait 1\n" + c.before);
+        if (ad) {
+          g.Play("pause\nwait 60\nresume\nexpect shown AdOverlay\n");
+          const std::string held = SceneUnderTheAds(g);
+          g.Play("wait 5.1\nexpect text AdCountdown \"最後まで見ました。とじてください。\"\n");
+          EXPECT_EQ(SceneUnderTheAds(g), held) << "the scene moved under the ad";
+          g.Play("tap AdClose\nexpect hidden AdOverlay\n");
+        }
+        g.Play(c.after);
+        outcome[ad] = OutcomeOf(g);
+      }
+      EXPECT_EQ(outcome[0].stored, outcome[1].stored);
+      EXPECT_TRUE(outcome[0] == outcome[1]);
+    }
+  }
+}
+
+namespace {
+
 // Watches a game frame by frame: the window redraws only when the scene's version moved (or a
 // scene was loaded), so a frame that draws differently from the one before while neither moved
 // is a change the window would not show until something else changed.

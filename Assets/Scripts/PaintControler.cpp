@@ -71,7 +71,9 @@ void PaintController::OnDrag(const eng::PointerEvent& arg) {
   float t0 = m_preClickTime;
   m_TouchPos = {arg.x, arg.y};
   m_clickTime = arg.pressTime;
-  // A new gesture (another press time) starts a stroke: its first point only is recorded.
+  // A new gesture (another press time) starts a stroke: its first point only is recorded. That
+  // point is where the finger went down (the engine tells the press as the gesture's first drag
+  // event), so the next one draws the stroke's first leg from there.
   eng::Vec2 d{0, 0};
   if (!(static_cast<double>(m_clickTime - t0) > 0.01)) d = {p.x - m_TouchPos.x, p.y - m_TouchPos.y};
   float n = std::sqrt(d.x * d.x + d.y * d.y);

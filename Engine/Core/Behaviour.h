@@ -226,6 +226,7 @@ class Behaviour {
   ProgressStore& Store();
   AdClient& Ads();
   const Settings& Config() const;
+  // The scene's time, the clock CallLater counts on (it stands still under a full-screen ad).
   double Now() const;
 
  private:

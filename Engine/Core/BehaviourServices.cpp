@@ -92,7 +92,7 @@ void Behaviour::Log(std::string_view m) { Logger().Write(m); }
 ProgressStore& Behaviour::Store() { return rt_->Store(); }
 AdClient& Behaviour::Ads() { return rt_->Ads(); }
 const Settings& Behaviour::Config() const { return rt_->Config(); }
-double Behaviour::Now() const { return rt_->Now(); }
+double Behaviour::Now() const { return rt_->SceneNow(); }
 
 void Runtime::SetShown(SceneObject* o, bool shown) {
   if (!o) return Fault("SetShown on an object field that resolved to nothing");
@@ -112,7 +112,7 @@ void Runtime::PlaySound(Behaviour& b, std::string_view clipField) {
 void Runtime::CallLater(Behaviour& b, std::string_view method, double seconds) {
   if (!b.class_->HasMethod(method))
     return Fault("CallLater(\"" + std::string(method) + "\"): " + b.class_->name + " has no such method");
-  scheduler_.Schedule(now_ + seconds, b.id_, std::string(method));
+  scheduler_.Schedule(SceneNow() + seconds, b.id_, std::string(method));
 }
 
 void Runtime::SetLocalOffset(SceneObject* o, float x, float y, float z) {

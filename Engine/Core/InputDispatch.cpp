@@ -59,7 +59,7 @@ void Runtime::Activate(SceneObject* control) {
     auto it = b.target->class_->methods.find(b.method);
     it->second(*b.target);
   }
-  notice_.AfterTap(*control, effects() == before, now_);
+  notice_.AfterTap(*control, effects() == before, SceneNow());
 }
 
 namespace {
@@ -103,6 +103,7 @@ void Runtime::PointerDown(float x, float y) {
   if (paused_) return;
   RunStarts();
   pressed_ = HitTest(x, y);
+  pressAt_ = {x, y};
   pressTime_ = static_cast<float>(now_);
   dragged_ = false;
   if (pressed_ && pressed_->slider) Slide(pressed_, x);
@@ -114,9 +115,18 @@ void Runtime::PointerMove(float x, float y) {
   // A slider follows the finger that pressed it, even off its rectangle.
   if (pressed_->slider) return Slide(pressed_, x);
   if (pressed_->dragBindings.empty()) return;
-  dragged_ = true;
-  PointerEvent e{x, y, pressTime_};
-  for (const Binding& b : pressed_->dragBindings) b.target->class_->pointerMethods.find(b.method)->second(*b.target, e);
+  auto drag = [&](PointerEvent e) {
+    for (const Binding& b : pressed_->dragBindings)
+      b.target->class_->pointerMethods.find(b.method)->second(*b.target, e);
+  };
+  // A drag begins where the finger went down: the first move of a gesture is told as two drag
+  // events, the press point and then the move, so a stroke starts at the press and its first
+  // leg is drawn, whichever backend the press and the moves came from.
+  if (!dragged_) {
+    dragged_ = true;
+    drag({pressAt_.x, pressAt_.y, pressTime_});
+  }
+  drag({x, y, pressTime_});
 }
 
 void Runtime::PointerUp(float x, float y) {

@@ -151,20 +151,26 @@ void Runtime::RunStarts() {
 void Runtime::Frame(double dt) {
   if (paused_) return;
   RunStarts();
-  double target = now_ + dt;
+  const double target = now_ + dt;
   Scheduler::Step step;
   // A step due within a microsecond of the frame's time is due now: frame lengths are sums of
-  // floating-point fractions and must not push a step into the next frame.
-  while (scheduler_.PopDue(target + 1e-6, &step)) {
-    now_ = std::max(now_, step.due);
+  // floating-point fractions and must not push a step into the next frame. Steps are due in
+  // scene time; none falls due while a full-screen ad covers the game (an ad that a step
+  // shows holds the rest of its frame).
+  while (!ads_.Showing() && scheduler_.PopDue(target - heldFor_ + 1e-6, &step)) {
+    now_ = std::max(now_, step.due + heldFor_);
     RunStep(step);
   }
+  if (ads_.Showing()) heldFor_ += std::max(0.0, target - now_);
   now_ = target;
   ads_.Update(now_);
-  notice_.Update(now_);
+  notice_.Update(SceneNow());
   RunStarts();
-  for (size_t i = 0; i < behaviours_.size(); ++i)
-    if (scene_->IsShown(behaviours_[i]->object_)) behaviours_[i]->OnUpdate(dt);
+  // A per-frame hook moves the scene (a fade steps once a frame): it holds under the ad too.
+  // An ad's reward comes after its close, so the hook that takes it still sees it.
+  if (!ads_.Showing())
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+      if (scene_->IsShown(behaviours_[i]->object_)) behaviours_[i]->OnUpdate(dt);
   UpdateMusic();
   if (!pendingOpen_.empty()) {
     pendingOpen_.clear();
@@ -182,9 +188,9 @@ double Runtime::SecondsUntilDue() const {
   const double never = std::numeric_limits<double>::infinity();
   if (paused_) return never;
   if (!pendingOpen_.empty() || ads_.Showing()) return 0;
-  double next = std::min(ads_.NextDue(), notice_.HideAt());
-  if (!scheduler_.Empty()) next = std::min(next, scheduler_.NextDue());
-  return next == never ? never : std::max(0.0, next - now_);
+  double next = std::min(ads_.NextDue() - now_, notice_.HideAt() - SceneNow());
+  if (!scheduler_.Empty()) next = std::min(next, scheduler_.NextDue() - SceneNow());
+  return next == never ? never : std::max(0.0, next);
 }
 
 void Runtime::RunStep(const Scheduler::Step& step) {

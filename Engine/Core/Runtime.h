@@ -39,7 +39,10 @@ class Runtime {
   LoadProgress LoadStep(const Deadline& deadline);
 
   // Advances the clock by dt seconds: due steps (in order), start hooks, per-frame hooks,
-  // music, then a scene change asked for during the frame.
+  // music, then a scene change asked for during the frame. While a full-screen ad covers the
+  // game the scene holds: its time stands still (no step falls due, no per-frame hook runs, the
+  // notice strip stays), so a lock's opening or a story step goes on where it was once the ad
+  // closes; the ad's own countdown and events run on the game clock.
   void Frame(double dt);
   // Game time until a frame has something to do that no input caused: the next delayed step,
   // the next advertising event, the notice strip's hiding, a scene change asked for, a
@@ -49,7 +52,8 @@ class Runtime {
   double SecondsUntilDue() const;
 
   // Input in logical units, origin bottom-left. A tap is a press and a release on one control.
-  // Pending start hooks run before any input reaches a behaviour.
+  // Pending start hooks run before any input reaches a behaviour. A control with drag bindings
+  // hears a drag event for every move, the first move of a gesture preceded by one at the press.
   void PointerDown(float x, float y);
   void PointerMove(float x, float y);
   void PointerUp(float x, float y);
@@ -73,10 +77,13 @@ class Runtime {
   Scene& GetScene() { return *scene_; }
   const Scene& GetScene() const { return *scene_; }
   double Now() const { return now_; }
+  // The scene's time: the game clock less the time full-screen ads covered the game. Delayed
+  // steps fall due and the notice strip hides on it.
+  double SceneNow() const { return now_ - heldFor_; }
   const Scheduler& Steps() const { return scheduler_; }
   const Notice& GetNotice() const { return notice_; }
   // Shows `line` in the notice strip for a while (what the player must know at start).
-  void Tell(const std::string& line) { notice_.Tell(line, now_, kTellSeconds); }
+  void Tell(const std::string& line) { notice_.Tell(line, SceneNow(), kTellSeconds); }
   static constexpr double kTellSeconds = 8.0;
   ProgressStore& Store() { return store_; }
   AudioPort& Audio() { return audio_; }
@@ -135,9 +142,11 @@ class Runtime {
   Scheduler scheduler_;
   Notice notice_;
   double now_ = 0;
+  double heldFor_ = 0;  // game time spent under a full-screen ad, when the scene held
   bool paused_ = false;
   std::string pendingOpen_;
   SceneObject* pressed_ = nullptr;
+  Vec2 pressAt_;
   float pressTime_ = 0;
   bool dragged_ = false;
   std::string music_;

@@ -6,7 +6,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve, launch, open, settled, tapAt, phone, moduleBuilt, nativeBuilt, runNative, difference, alike, described, pageStore, storedKeys } from './browser.mjs';
+import {
+  serve, launch, open, settled, tapAt, clientPoint, phone, moduleBuilt, nativeBuilt, runNative, difference, alike, described,
+  pageStore, storedKeys, storeWith,
+} from './browser.mjs';
 
 const skip = !moduleBuilt && 'the game module is not built (tools/street web)';
 const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
@@ -150,4 +153,44 @@ test('a store in the address is refused and said in the game; what is played is 
     assert.deepEqual(opened.errors, [], query);
     await own.close();
   }
+});
+
+// A stroke on the memo pad, drawn by real touch events: a quick finger whose first move lands
+// 20 CSS pixels from where it went down. The stroke is inked from the press on, and a second
+// stroke is not joined to the first.
+test('the memo pad draws a touch stroke from where the finger went down', { skip }, async () => {
+  const own = await browser.newContext(phone);
+  const opened = await open(own, server.url);
+  page = opened.page;
+  await pageStore(page, storeWith(['doesHaveConSta', 'doesHaveDraw']));
+  await page.reload();
+  await settled(page);
+  assert.equal((await expectLines('press Item.LoadConSta\nwait 4.1\ntap MemoButton\ntap MemoDraw\nexpect shown DrawP')).error, '');
+  await settled(page);
+  const cdp = await own.newCDPSession(page);
+  const touch = (type, at) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: at ? [at] : [] });
+  // From logical (300, y) to (500, y): the first move 40 units on (20 CSS pixels), then 10 at a time.
+  for (const y of [700, 900]) {
+    const at = await clientPoint(page, 300, y);
+    await touch('touchStart', at);
+    for (let dx = 20; dx <= 100; dx += 5) await touch('touchMove', { x: at.x + dx, y: at.y });
+    await touch('touchEnd');
+  }
+  await settled(page);
+  // The red of the painted screen at logical points: black ink is 0, the sheet 255.
+  const redAt = async (points) => {
+    const client = [];
+    for (const [x, y] of points) client.push(await clientPoint(page, x, y));
+    return page.evaluate((client) => {
+      const ratio = window.devicePixelRatio, g = document.getElementById('screen').getContext('2d');
+      return client.map(({ x, y }) => g.getImageData(Math.round(x * ratio), Math.round(y * ratio), 1, 1).data[0]);
+    }, client);
+  };
+  for (const y of [700, 900]) {
+    const along = Array.from({ length: 21 }, (_, i) => [300 + i * 10, y]);
+    assert.deepEqual(await redAt(along), along.map(() => 0), `the stroke at y ${y}, from the press at x 300 to x 500`);
+  }
+  assert.deepEqual(await redAt([[400, 800], [300, 800], [500, 800]]), [255, 255, 255], 'the strokes are apart');
+  assert.deepEqual(opened.errors, []);
+  await own.close();
 });

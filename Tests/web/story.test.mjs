@@ -207,7 +207,7 @@ test('a copy of the store put back before the start carries on; a damaged one is
   }
 });
 
-test('the memo pad: a stroke shows in the canvas pixels at the height it was drawn, top row first', async () => {
+test('the memo pad: a stroke shows in the canvas pixels at the height it was drawn, top row first, from its press on', async () => {
   const db = path.join(scratch, 'memo.db');
   execFileSync('sqlite3', [db, `CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK (value IN (0, 1)));
     INSERT INTO progress VALUES ('doesHaveConSta', 1), ('doesHaveDraw', 1);`]);
@@ -236,4 +236,10 @@ test('the memo pad: a stroke shows in the canvas pixels at the height it was dra
   const row = Math.round((1920 - 700 - canvas.y) * (h / canvas.h));
   assert.ok(inkIn(row) > w / 4, `the stroke at logical y 700 is on row ${row} of ${h}`);
   assert.equal(inkIn(h - 1 - row), 0, 'nothing on the mirrored row');
+  // The press is at x 240 and the first move at x 290: the stroke's first leg is drawn.
+  const inkAt = (x) => {
+    const i = (row * w + Math.round((x - canvas.x) * (w / canvas.w))) * 4;
+    return [0, 1, 2].some((c) => rgba[i + c] !== rgba[c]);
+  };
+  for (const x of [240, 250, 265, 280, 290]) assert.ok(inkAt(x), `ink at x ${x}`);
 });
