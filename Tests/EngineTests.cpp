@@ -286,6 +286,42 @@ TEST_F(ProbeScene, AStillSceneSaysHowLongNothingIsDue) {
   EXPECT_EQ(rt->SecondsUntilDue(), never);
 }
 
+// A full-screen ad covers the game: the scene's time stands still under it (no step falls due,
+// no per-frame hook runs, the notice strip stays) while the ad's own countdown runs on, and
+// once it is closed everything is due as long after the close as it was before the show.
+TEST_F(ProbeScene, TheSceneHoldsUnderAFullScreenAdWhileTheAdCountsDown) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  P behaviour=Probe field.Target=P
+    Go size=200,200 tap=Probe.Later
+    Idle at=300,0 size=200,200 tap=Probe.Nothing say="x"
+  Strip notice hidden at=0,1650 size=1080,200 text=""
+)"));
+  bool rewarded = false;
+  auto ad = rt->Ads().Create(eng::AdKind::Rewarded, "unit");
+  ad->events.earnedReward = [&](double, const std::string&) { rewarded = true; };
+  rt->Ads().Load(ad);
+  Play("wait 0.5\ntap Go\nwait 0.2\ntap Idle\n");  // steps due 0.3 s and 0.8 s on, the strip 2 s
+  rt->Ads().Show(ad);
+  ASSERT_TRUE(rt->Ads().Showing());
+  const int frames = ProbeOn("P").frames;
+  Play("wait 5.2\nexpect shown Strip\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"P:start"})) << "no step fell due under the ad";
+  EXPECT_EQ(ProbeOn("P").frames, frames) << "no per-frame hook ran under the ad";
+  EXPECT_EQ(rt->SecondsUntilDue(), 0) << "the ad counts down";
+
+  rt->Ads().CloseShown();
+  rt->Frame(0);
+  EXPECT_TRUE(rewarded) << "the ad's countdown ran on the game clock";
+  EXPECT_NEAR(rt->SecondsUntilDue(), 0.3, 1e-6) << "a sleeping window wakes for the held step";
+  EXPECT_NEAR(rt->Now() - rt->SceneNow(), 5.2, 1e-6);
+  Play("wait 0.25\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"P:start"}));
+  Play("wait 0.6\nexpect shown Strip\n");
+  EXPECT_EQ(journal, (std::vector<std::string>{"P:start", "P:B", "P:A", "P:C"}));
+  Play("wait 1.2\nexpect hidden Strip\n");
+  EXPECT_GT(ProbeOn("P").frames, frames);
+}
+
 TEST_F(ProbeScene, ScriptLinesWithImpossibleNumbersAreRefusedNotRun) {
   ASSERT_TRUE(Load("Root size=1080,1920\n  P behaviour=Probe field.Target=P\n"));
   struct Case {
@@ -568,6 +604,36 @@ TEST_F(ProbeScene, ScreenCheckFindsWhatALaterControlCoversOnScreenOnly) {
       << warnings[0];
   EXPECT_NE(warnings[1].find("control P/Door is covered by control P/DoorSpot (750,900 150 x 200)"), std::string::npos)
       << "an invisible control still takes the taps: " << warnings[1];
+}
+
+// A label must leave its button's rim clear; a panel or a close-up must keep off the item bar and
+// the back arrow, even when they are dimmed under its backdrop.
+TEST_F(ProbeScene, ScreenCheckFindsLabelsOverTheirRimAndPanelsOverWhatTheyKeepOff) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  P behaviour=Probe field.Target=P
+    Bar keepclear size=1080,440
+      Slot at=30,100 size=240,240 picture=pic.svg
+    Arrow keepclear at=16,456 size=160,160 picture=pic.svg tap=Probe.StepA
+    Check at=430,600 size=220,130 picture=pic.svg tap=Probe.StepA
+      CheckLabel size=220,130 text="たしかめる" font=44
+    Turn at=700,600 size=220,130 picture=pic.svg tap=Probe.StepB
+      TurnLabel size=220,130 text="うら" font=44
+    Sign at=100,1700 size=200,100 text="すし屋" font=60
+    Dim block size=1080,1920 color=#00000088
+      Map at=200,290 size=700,1230 picture=pic.svg inset=68,120
+      Clear at=200,1000 size=600,400 picture=pic.svg inset=20
+    CloseUp block at=90,530 size=900,900 picture=pic.svg
+)"));
+  auto labels = Mentioning(eng::CheckLayout(rt->GetScene(), eng::EmTextMeasure()), "label ");
+  ASSERT_EQ(labels.size(), 1u) << "うら fits its face; a text on no face is no label";
+  EXPECT_NE(
+      labels[0].find("label P/Check/CheckLabel: the line \"たしかめる\" is 220 wide, the face of P/Check leaves 158"),
+      std::string::npos)
+      << labels[0];
+  auto over = Mentioning(eng::CheckScreen(rt->GetScene(), eng::EmTextMeasure()), "lies partly over");
+  ASSERT_EQ(over.size(), 2u) << "the backdrop holds the bar and the arrow whole; the panel inside the window is clear";
+  EXPECT_NE(over[0].find("panel P/Dim/Map at 200,290 700 x 1230 lies partly over P/Bar"), std::string::npos) << over[0];
+  EXPECT_NE(over[1].find("cover P/CloseUp at 90,530 900 x 900 lies partly over P/Arrow"), std::string::npos) << over[1];
 }
 
 namespace {

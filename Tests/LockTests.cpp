@@ -335,7 +335,7 @@ TEST(StreamerBox, TheTwinNeverOpens) {
   for (const char* k : kOpenTown) g.store().Save(k, true);
   g.Play("press Item.LoadConSta\nwait 4.1\n" + PathTo(76));
   EXPECT_NE(g.Try("press SenpuQ.PushButtonSeikai"), "");
-  // The twin's check button is only a picture: a tap on it reaches nothing.
+  // The twin's check opens nothing, whatever the bars show: a tap on it only says so.
   g.Play(
       "press SenpuQF.PushButtonLampBl\npress SenpuQF.PushButtonLampBl\ntap-at 540 570\nwait 3\nexpect hidden White\n");
   EXPECT_FALSE(eng::Logger().Contains("true"));

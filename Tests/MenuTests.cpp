@@ -185,6 +185,53 @@ TEST(Map, NamesEachPlaceAsTheHintsDo) {
   }
 }
 
+// The how-to-play page, opened from the title and from the menu in play, paged forwards and
+// back, and closed each of its ways: the player is where they were and nothing stored changed.
+TEST(HowToPlay, ClosesBackToWhereItWasOpenedAndStoresNothing) {
+  const std::string paging =
+      "expect shown HowToPage\nexpect shown HowToOne\nexpect hidden HowToTwo\nexpect hidden HowToThree\n"
+      "tap HowToNextOne\nexpect hidden HowToOne\nexpect shown HowToTwo\n"
+      "tap HowToNextTwo\nexpect hidden HowToTwo\nexpect shown HowToThree\n"
+      "tap HowToPrevThree\nexpect shown HowToTwo\ntap HowToPrevTwo\nexpect shown HowToOne\n";
+  struct Close {
+    const char* how;
+    const char* lines;  // played on the first page
+  };
+  const Close closes[] = {
+      {"the last page's とじる", "tap HowToNextOne\ntap HowToNextTwo\ntap HowToDone\n"},
+      {"the close button", "tap HowToClose\n"},
+      {"the back button on a middle page", "tap HowToNextOne\nback\n"},
+  };
+  const int view = 6;
+  const std::string parent = std::to_string(Move::ViewByNumber(view).parent);
+  for (const Close& c : closes) {
+    SCOPED_TRACE(c.how);
+    {
+      TestGame g;
+      g.store().Save("doesHaveSaisyo", true);
+      const auto stored = g.store().Values();
+      g.Play("tap TitleHowTo\n" + paging);
+      EXPECT_FALSE(g.rt().BackLeavesApp()) << "the back button closes the page first";
+      g.Play(std::string(c.lines) + "expect hidden HowToPage\nexpect shown Title\nexpect hidden Saisyo\n");
+      EXPECT_TRUE(g.rt().BackLeavesApp()) << "back on the title as it was";
+      EXPECT_EQ(g.store().Values(), stored);
+      // Opened again, it starts on its first page.
+      g.Play("tap TitleHowTo\nexpect shown HowToOne\nexpect hidden HowToTwo\nexpect hidden HowToThree\n");
+    }
+    {
+      TestGame g;
+      g.ContinueWith({"doesHaveConSta", "doesHaveBall"});
+      g.Play(PathTo(view) + "tap BallI\nexpect flag doesHaveBallS true\ntap MenuButton\n");
+      const auto stored = g.store().Values();
+      // The page covers play: a tap on the back arrow's corner goes nowhere.
+      g.Play("tap MenuHowTo\nexpect hidden MenuG\n" + paging + "tap-at 96 536\nexpect shown HowToPage\n" + c.lines +
+             "expect hidden HowToPage\nexpect shown MenuG\ntap MenuClose\nexpect view " + std::to_string(view) +
+             "\nexpect flag doesHaveBallS true\nback\nexpect view " + parent + "\n");
+      EXPECT_EQ(g.store().Values(), stored);
+    }
+  }
+}
+
 TEST(Memo, TheDrawingPadIsOfferedUntilUnlocked) {
   TestGame g;
   g.ContinueWith({});

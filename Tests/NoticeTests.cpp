@@ -21,6 +21,15 @@ std::map<std::string, int> Fields(eng::Runtime& rt) {
 // A new game played through its opening, standing in the front street.
 void NewGame(TestGame& g) { g.Play(StorySteps().front().second); }
 
+// A new game played through the story up to and including the step `last`.
+void PlayThrough(TestGame& g, const std::string& last) {
+  for (const auto& [step, lines] : StorySteps()) {
+    ASSERT_TRUE(g.Play(lines)) << step;
+    if (step == last) return;
+  }
+  ADD_FAILURE() << "the story has no step " << last;
+}
+
 }  // namespace
 
 TEST(Notice, TheLockedFlowerShopDoorSaysSoForTwoSecondsAndChangesNothing) {
@@ -81,6 +90,53 @@ TEST(Notice, EachPlaceThatIsNotReadySaysWhatItIs) {
     g.Play(PathTo(c.view));
     g.Play(std::string("tap ") + c.place + "\nexpect text Notice \"" + c.line + "\"\nexpect shown Notice\n");
   }
+}
+
+// Where a step leaves nothing new to see, a tap there says why and changes nothing: the phone
+// box's compartment is empty once its lock has lit the telephone, and the streamer box's check
+// finds the bars wrong, before the fan runs (the inert box) and after.
+TEST(Notice, WhereAStepLeavesNothingToSeeATapSaysWhy) {
+  struct Case {
+    const char* after;  // the story is played through this step
+    int view;
+    const char* place;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"phone lock", 60, "DenQInside", "中はからっぽだ。電話に明かりがついている"},
+      {"power cut", 60, "DenQInsideOff", "中はからっぽだ"},
+      {"new game", 76, "SenpuQFCheck", "開かない。どこかがちがうようだ"},
+      {"fan", 76, "SenpuQCheck", "開かない。どこかがちがうようだ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.place) + " after " + c.after);
+    TestGame g;
+    PlayThrough(g, c.after);
+    g.Play(PathTo(c.view));
+    const auto fields = Fields(g.rt());
+    const auto stored = g.store().Values();
+    g.runner().SetStrict(true);  // the place itself is reached, not something over it
+    g.Play(std::string("tap ") + c.place + "\nexpect shown Notice\nexpect text Notice \"" + c.line +
+           "\"\nexpect hidden White\nexpect view " + std::to_string(c.view) + "\n");
+    EXPECT_EQ(Fields(g.rt()), fields);
+    EXPECT_EQ(g.store().Values(), stored);
+  }
+}
+
+// One bar off is still wrong and says so; set as the streamers show, the check opens the box
+// without a word.
+TEST(Notice, TheStreamerBoxsCheckSpeaksOnlyWhileABarIsWrong) {
+  TestGame g;
+  PlayThrough(g, "fan");
+  g.Play(PathTo(76));
+  g.Play(
+      "press SenpuQ.PushButtonLampBl\npress SenpuQ.PushButtonLampBl\npress SenpuQ.PushButtonLampG\n"
+      "press SenpuQ.PushButtonLampG\npress SenpuQ.PushButtonLampG\npress SenpuQ.PushButtonLampR\n"
+      "press SenpuQ.PushButtonLampR\npress SenpuQ.PushButtonLampR\npress SenpuQ.PushButtonLampR\n"
+      "tap SenpuQCheck\nexpect text Notice \"開かない。どこかがちがうようだ\"\nexpect hidden White\n"
+      "press SenpuQ.PushButtonLampB\nexpect hidden Notice\ntap SenpuQCheck\nexpect hidden Notice\n"
+      "expect shown White\nwait 2.1\nexpect shown SenpuQ/Op\n");
+  EXPECT_EQ(g.rt().GetNotice().Said(), 1u);
 }
 
 TEST(Notice, TheStorysOwnTapsNeverMakeItSpeak) {

@@ -35,6 +35,8 @@ const std::vector<Change>& Changes() {
       {"wire", 69, "HariLIn69", nullptr},          {"string", 48, "HimoLIn48", nullptr},
       {"toothpick", 48, "TumaLIn48", nullptr},     {"yo-yo", 55, "YoyoGoneIn55", nullptr},
       {"yo-yo", 59, "YoyoE", "TuriAge"},           {"game machine", 72, "CoinSlotUsedIn72", "CoinSlot"},
+      {"game machine", 97, "ScreenOn", nullptr},   {"game machine", 72, "ScreenOn72", nullptr},
+      {"game machine", 70, "ScreenOn70", nullptr}, {"game machine", 68, "ScreenOn68", nullptr},
       {"toy bread", 72, "PanLIn72", nullptr},      {"bread box", 24, "PBoxOpIn24", nullptr},
       {"bread box", 23, "PBoxOpIn23", nullptr},    {"battery", 24, "DenLIn24", nullptr},
       {"battery", 23, "DenLIn23", nullptr},        {"robot", 87, "RoboOpenIn87", nullptr},
@@ -105,4 +107,26 @@ TEST(ViewAgreement, EveryChangeShowsInTheWiderViewLiveAndAfterAContinue) {
     for (const Change* c : done) ExpectShownOver(resumed, *c, "continued after " + name);
   }
   EXPECT_EQ(done.size(), Changes().size()) << "a row names a step the story does not have";
+}
+
+// The machine's screen, lit by the coin, lies under the four lights its lock turns on, each
+// light on the screen.
+TEST(ViewAgreement, TheLitScreenLiesUnderTheLightsOfTheMachinesLock) {
+  TestGame g;
+  for (const auto& [name, script] : StorySteps()) {
+    ASSERT_TRUE(g.Play(script)) << name;
+    if (name == "toy bread") break;
+  }
+  const eng::Scene& scene = g.rt().GetScene();
+  const eng::SceneObject* screen = Object(g, "ScreenOn");
+  ASSERT_TRUE(screen);
+  const auto& order = scene.DrawOrder();
+  for (const char* light : {"One", "Two", "Three", "Four"}) {
+    SCOPED_TRACE(light);
+    const eng::SceneObject* o = Object(g, std::string("MenuQ/") + light);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(scene.IsShown(o));
+    EXPECT_LT(std::find(order.begin(), order.end(), screen), std::find(order.begin(), order.end(), o));
+    EXPECT_TRUE(Inside(scene.WorldRect(o), scene.WorldRect(screen)));
+  }
 }

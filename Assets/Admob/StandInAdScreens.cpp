@@ -97,6 +97,7 @@ void StandInAdScreens::ShowBanner(bool shown, bool top) {
                     .text = "広告バナー（代わりの表示）",
                     .fontSize = 40});
     banner_->control = banner_->cover = true;
+    banner_->keepClear = true;  // panels keep off the ad strip
     banner_->ownShown = false;  // until shown below, which tells the window to draw it
   }
   // Full width across its edge, as an anchored adaptive banner is.

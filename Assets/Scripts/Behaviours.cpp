@@ -8,6 +8,7 @@
 #include "BlockQ.h"
 #include "DRyokuQ.h"
 #include "Fade.h"
+#include "HowToPlay.h"
 #include "IroQ.h"
 #include "Item.h"
 #include "KanQ.h"
@@ -43,41 +44,24 @@ namespace {
 // others already compiled (in the page, a function is compiled the first time it runs).
 using Describe = eng::ClassInfo (*)();
 const Describe kGameClasses[] = {
-    &Move::Describe,
-    &DRyokuQ::Describe,
-    &MenuQ::Describe,
-    &MoguraQ::Describe,
-    &MoguraQF::Describe,
-    &NeziQ::Describe,
-    &PanQ::Describe,
-    &PanQF::Describe,
-    &RoboQ::Describe,
-    &RoboQF::Describe,
-    &SushiQ::Describe,
-    &SushiQF::Describe,
-    &SutekiQ::Describe,
-    &SyaQ::Describe,
-    &SyaQF::Describe,
-    &TongQ::Describe,
-    &UekiQ::Describe,
-    &UekiQF::Describe,
-    &UraQ::Describe,
-    &OmotyaQ::Describe,
-    &KanQ::Describe,
-    &IroQ::Describe,
-    &BlockQ::Describe,
-    &SenpuQ::Describe,
-    &SenpuQF::Describe,
-    &SoundOption::Describe,
-    &Fade::Describe,
-    &ReviewIos::Describe,
-    &PaintController::Describe,
-    &AdsDraw::Describe,
-    &AdsInterstial::Describe,
-    &AdsInterstialM::Describe,
-    &AdsInterstialMap::Describe,
-    &AdMobBannerB::Describe,
-    &AdMobBannerU::Describe,
+    &Move::Describe,           &DRyokuQ::Describe,
+    &MenuQ::Describe,          &MoguraQ::Describe,
+    &MoguraQF::Describe,       &NeziQ::Describe,
+    &PanQ::Describe,           &PanQF::Describe,
+    &RoboQ::Describe,          &RoboQF::Describe,
+    &SushiQ::Describe,         &SushiQF::Describe,
+    &SutekiQ::Describe,        &SyaQ::Describe,
+    &SyaQF::Describe,          &TongQ::Describe,
+    &UekiQ::Describe,          &UekiQF::Describe,
+    &UraQ::Describe,           &OmotyaQ::Describe,
+    &KanQ::Describe,           &IroQ::Describe,
+    &BlockQ::Describe,         &SenpuQ::Describe,
+    &SenpuQF::Describe,        &SoundOption::Describe,
+    &Fade::Describe,           &HowToPlay::Describe,
+    &ReviewIos::Describe,      &PaintController::Describe,
+    &AdsDraw::Describe,        &AdsInterstial::Describe,
+    &AdsInterstialM::Describe, &AdsInterstialMap::Describe,
+    &AdMobBannerB::Describe,   &AdMobBannerU::Describe,
     &Item::Describe,
 };
 

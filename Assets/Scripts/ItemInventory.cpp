@@ -79,6 +79,9 @@ const std::vector<Item::Row>& Item::ItemRows() {
       {"HyaGet",
        "call:DisplayWall5 -White +ShutterD +KinkoK +BlackOne +HyaI +HyaDis int:i=0 set:doesHaveHya ~se "
        "save:doesHaveHya"},
+      // A place with nothing left to do, such as the phone box's emptied compartment: the tap
+      // changes nothing, so the place's say= line shows in the notice strip.
+      {"PushButtonLook", ""},
 
       // The in-game menu and its panels; the memo pad and the map, locked until an ad is watched.
       {"PushButtonMenu", "+MenuG -InterstiAd ~se10"},

@@ -21,11 +21,21 @@ class Lines {
   std::ostringstream trace_;
   eng::ScriptRunner runner_;
 };
+
+// The how-to-play page, just opened over `over`: each page in turn, then closed by the last
+// page's とじる (or the back button, should a page be out of reach).
+void TourHowTo(Lines& run, const std::function<void(const std::string& screen)>& look, const std::string& over) {
+  look("the how-to page 1 over " + over);
+  if (run("tap HowToNextOne\n")) look("the how-to page 2 over " + over);
+  if (run("tap HowToNextTwo\n")) look("the how-to page 3 over " + over);
+  if (!run("tap HowToDone\n")) run("back\n");
+}
 }  // namespace
 
 void TourTitle(eng::Runtime& rt, const std::function<void(const std::string& screen)>& look) {
   Lines run(rt);
   look("the title");
+  if (run("tap TitleHowTo\n")) TourHowTo(run, look, "the title");
   if (rt.Store().Load("doesHaveSaisyo") && run("tap TitleStart\nexpect shown Saisyo\n")) {
     look("the new-game question");
     run("tap SaisyoNo\n");
@@ -62,6 +72,7 @@ void TourScreens(eng::Runtime& rt, const std::function<void(const std::string& s
       look("the go-home panel");
       run("tap HomeNo\n");
     }
+    if (run("tap MenuHowTo\n")) TourHowTo(run, look, "the menu");
     if (run("tap MenuHintButton\n")) {
       if (run("expect shown HintA\n")) {
         look("the hint offer");
@@ -96,9 +107,15 @@ void TourScreens(eng::Runtime& rt, const std::function<void(const std::string& s
     }
     closeAll();
   }
+  // The close-ups over a view with its back arrow shown, which they keep off.
+  enter(Move::ViewByNumber(2));
   for (const Item::Family& f : Item::Families()) {
     if (!run(std::string("tap ") + f.stem + "Look\n")) continue;
     look(std::string("the close-up of ") + f.stem);
     closeAll();
   }
+  // Last, as it leaves his words up: the boy talking, over the view's back arrow's corner.
+  enter(Move::ViewByNumber(73));
+  if (run("tap Boy\n")) look("the boy's words");
+  enter(Move::ViewByNumber(1));
 }

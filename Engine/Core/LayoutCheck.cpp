@@ -7,6 +7,9 @@ namespace eng {
 
 namespace {
 
+// The share of a button's width its face's rim and rounded end take at each side.
+constexpr float kLabelMargin = 0.14f;
+
 bool FullWidth(char32_t cp) {
   return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2010 && cp <= 0x2027) ||  // Hangul jamo, dashes, quotes, ellipsis
          (cp >= 0x2460 && cp <= 0x27BF) ||                                    // circled digits, shapes, symbols
@@ -61,7 +64,20 @@ void CheckText(const SceneObject* o, const TextMeasure& measure, std::vector<std
     if (measure.Width(line, o->fontSize) > o->rect.w + slack) {
       warnings->push_back(Where(o) + "text " + o->Path() + ": the line \"" + line + "\" is " +
                           Int(measure.Width(line, o->fontSize)) + " wide, its box " + Int(o->rect.w));
-      break;
+      return;
+    }
+  // A button's label: a text laid over the whole of an object that draws a face (a control, or
+  // the inert twin shown in its place). The face's rim and rounded ends take about a seventh of
+  // its width at each side, so a label wider than what is left runs over the rim or out.
+  const SceneObject* button = o->parent;
+  if (!button || button->picture.empty() || o->rect.x != 0 || o->rect.y != 0 || o->rect.w != button->rect.w) return;
+  const float face = button->rect.w * (1 - 2 * kLabelMargin);
+  for (const std::string& line : lines)
+    if (measure.Width(line, o->fontSize) > face + slack) {
+      warnings->push_back(Where(o) + "label " + o->Path() + ": the line \"" + line + "\" is " +
+                          Int(measure.Width(line, o->fontSize)) + " wide, the face of " + button->Path() + " leaves " +
+                          Int(face) + " for it");
+      return;
     }
 }
 
@@ -185,6 +201,23 @@ std::vector<std::string> CheckScreen(const Scene& scene, const TextMeasure& meas
 
   for (const SceneObject* o : screen) CheckText(o, measure, &warnings);
   CheckFrames(screen, rectOf, &warnings);
+  // A panel or a close-up partly over what it should keep off: a region seen even under a
+  // dimming backdrop, so those shown count, covered or not. One that holds the whole region (a
+  // full-screen backdrop) dims it and is meant to.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const SceneObject* clear = shown[i];
+    if (!clear->keepClear) continue;
+    const Rect& region = visible[clear];
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const SceneObject* p = shown[j];
+      const bool draws = !p->picture.empty() || (p->hasColor && p->color.a > 0);
+      if (!draws || !(p->framed || p->cover) || Within(p, clear)) continue;
+      const Rect& r = visible[p];
+      if (!r.Overlaps(region) || Inside(region, r)) continue;
+      warnings.push_back(Where(p) + (p->framed ? "panel " : "cover ") + p->Path() + " at " + Describe(r) +
+                         " lies partly over " + clear->Path() + " (" + Describe(region) + "), which it keeps off");
+    }
+  }
   // Whether a cover holding `b` (and not `a`) already hides the place where the two meet: a
   // close-up's controls over the part of the view the close-up covers.
   auto hiddenByCoverOf = [&](const SceneObject* b, const SceneObject* a, const Rect& where) {

@@ -33,7 +33,9 @@ std::vector<std::string> CheckLayout(const Scene& scene, const TextMeasure& meas
 // outside the window are not on screen). Texts that do not fit and controls or texts crossing a
 // panel's inner frame, as above, and a control or a text covered by another control drawn after
 // it, except by what is meant to cover: covers (`block`) and objects marked `covering`. A text
-// counts as covered only where the control over it draws something.
+// counts as covered only where the control over it draws something. And a panel (an object
+// with `inset`) or a cover that draws, lying partly over a `keepclear` object shown before it
+// (seen even dimmed under a backdrop): the item bar, a back arrow.
 std::vector<std::string> CheckScreen(const Scene& scene, const TextMeasure& measure);
 
 }  // namespace eng

@@ -222,6 +222,7 @@ const AttributeKind kAttributes[] = {
     {.key = "strip", .expect = Expect::Flag, .flag = &SceneObject::strip},
     {.key = "opaque", .expect = Expect::Flag, .flag = &SceneObject::opaque},
     {.key = "covering", .expect = Expect::Flag, .flag = &SceneObject::covering},
+    {.key = "keepclear", .expect = Expect::Flag, .flag = &SceneObject::keepClear},
     {.key = "notice", .expect = Expect::Flag, .flag = &SceneObject::notice},
     {.key = "knob", .expect = Expect::Flag, .flag = &SceneObject::knob},
     {.key = "fill", .expect = Expect::Flag, .flag = &SceneObject::fill},

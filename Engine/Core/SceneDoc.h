@@ -58,6 +58,9 @@ struct SceneDoc {
 //   mask  strip  opaque  music=CLIP
 //   covering                              its controls are meant to lie over others (a live lock
 //                                         over its inert twin): the layout check lets them
+//   keepclear                             a region panels keep off (the item bar, a back arrow):
+//                                         the layout check says which panel, close-up or other
+//                                         cover drawn later lies partly over it
 //   inset=N | inset=X,Y                   a panel whose picture has an inner frame N units (X from
 //                                         the left and right, Y from the bottom and top) inside
 //                                         its rectangle: every control and text drawn on it

@@ -72,6 +72,7 @@ struct SceneObject {
   bool strip = false;      // its children are pages, one of which stands in its parent's mask
   bool opaque = false;     // its picture covers its whole rectangle: nothing under it shows
   bool covering = false;   // its controls are meant to lie over others (a live lock over its twin)
+  bool keepClear = false;  // panels and close-ups keep off it (the item bar, a back arrow, an ad)
   bool notice = false;     // the strip that shows a control's `say` line (Notice.h)
   std::string say;         // shown in the notice strip when a tap on this control changed nothing
   // A panel: its picture has an inner frame insetX from its left and right edges and insetY
