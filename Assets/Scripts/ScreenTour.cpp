@@ -60,7 +60,8 @@ void TourScreens(eng::Runtime& rt, const std::function<void(const std::string& s
     enter(v);
     look("view " + std::to_string(v.number));
   }
-  enter(Move::ViewByNumber(1));
+  // The overlays over a view with its back arrow shown, which they keep off.
+  enter(Move::ViewByNumber(2));
 
   if (run("tap MenuButton\n")) {
     look("the menu");
@@ -107,8 +108,6 @@ void TourScreens(eng::Runtime& rt, const std::function<void(const std::string& s
     }
     closeAll();
   }
-  // The close-ups over a view with its back arrow shown, which they keep off.
-  enter(Move::ViewByNumber(2));
   for (const Item::Family& f : Item::Families()) {
     if (!run(std::string("tap ") + f.stem + "Look\n")) continue;
     look(std::string("the close-up of ") + f.stem);
