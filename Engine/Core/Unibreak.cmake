@@ -1,10 +1,11 @@
 # libunibreak 6.1 as a static library, from the source tools/web/fetch-sources.sh brings into
 # build/web-src (Debian's bookworm ships 1.1, whose source is not on the mirror; the window and
-# the page must break lines alike, so both compile this one).
+# the page must break lines alike, so both compile this one). Configuring only reads: the
+# source is fetched by tools/street's install step, or by hand with the command named below.
 set(UNIBREAK_SRC ${CMAKE_SOURCE_DIR}/build/web-src/unibreak)
-execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tools/web/fetch-sources.sh unibreak RESULT_VARIABLE fetched)
-if(NOT fetched EQUAL 0)
-  message(FATAL_ERROR "tools/web/fetch-sources.sh could not bring libunibreak's source")
+if(NOT EXISTS ${UNIBREAK_SRC}/linebreak.c)
+  message(FATAL_ERROR "libunibreak's source is not in ${UNIBREAK_SRC}: bring it with "
+                      "`bash tools/web/fetch-sources.sh unibreak` (tools/street play and test do it)")
 endif()
 file(GLOB UNIBREAK_SOURCES ${UNIBREAK_SRC}/*.c)
 add_library(unibreak STATIC ${UNIBREAK_SOURCES})

@@ -1,9 +1,9 @@
 # SQLite for the wasm module, compiled from the amalgamation that tools/web/fetch-sources.sh
 # makes in build/web-src (nothing of it is committed).
 set(WEB_SRC ${CMAKE_SOURCE_DIR}/build/web-src)
-execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tools/web/fetch-sources.sh sqlite RESULT_VARIABLE fetched)
-if(NOT fetched EQUAL 0)
-  message(FATAL_ERROR "tools/web/fetch-sources.sh could not bring SQLite's source")
+if(NOT EXISTS ${WEB_SRC}/sqlite/sqlite3.c)
+  message(FATAL_ERROR "SQLite's amalgamation is not in ${WEB_SRC}/sqlite: make it with "
+                      "`bash tools/web/fetch-sources.sh sqlite` (tools/street web and web-test do it)")
 endif()
 
 # The module is single-threaded and loads no extensions. Every commit checkpoints, so the
