@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "Behaviours.h"
 #include "BindingList.h"
+#include "Game.h"
+#include "GameFont.h"
+#include "HeadlessConsole.h"
 #include "Item.h"
 #include "LayoutCheck.h"
 #include "Log.h"
@@ -27,6 +29,7 @@
 #include "ScriptRunner.h"
 #include "SdlAudio.h"
 #include "SdlPainter.h"
+#include "SdlScreenshotter.h"
 #include "SdlTextMeasure.h"
 #include "SdlWindow.h"
 #include "Settings.h"
@@ -64,8 +67,6 @@ const char* kUsage =
     "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame,\n"
     "                --report-frames (at the end: frames drawn and the longest one's work),\n"
     "                --report-turns (a line per input: its handling and the frame that shows it)\n";
-
-const char* kFontFamily = "Noto Sans CJK JP";
 
 struct Options {
   bool headless = false, checkScene = false, listBindings = false, helpScript = false;
@@ -131,8 +132,8 @@ bool Parse(int argc, char** argv, Options* o) {
 // The screens of play at both ends of the story, a continue with nothing done and one with
 // every step done: the title, then each screen the tour brings up, checked as it is drawn. Each
 // warning once, with the first screen that shows it, unless it is among `known` already.
-std::vector<std::string> CheckScreensOfPlay(const eng::ClassRegistry& registry, const std::string& scenePath,
-                                            const eng::TextMeasure& measure, const std::vector<std::string>& known) {
+std::vector<std::string> CheckScreensOfPlay(const std::string& scenePath, const eng::TextMeasure& measure,
+                                            const std::vector<std::string>& known) {
   eng::Logger().SetEcho(false);  // the tour's ad and store lines are no findings
   std::set<std::string> seen(known.begin(), known.end());
   std::vector<std::string> out;
@@ -140,14 +141,13 @@ std::vector<std::string> CheckScreensOfPlay(const eng::ClassRegistry& registry, 
   for (const char* kind : {"rewarded", "interstitial", "banner"})
     noAds.Set(std::string("ads.") + kind + ".fill", "false");
   for (bool everything : {false, true}) {
-    eng::RecordingAudio audio;
     auto store = eng::ProgressStore::InMemory();
     if (everything)
       for (const Item::Flag& f : Item::ProgressFlags()) store->Save(f.key, true);
-    eng::Runtime rt(registry, *store, audio);
-    rt.SetConfig(noAds);
+    Game game(noAds, std::move(store));
     eng::LoadReport report;
-    if (!rt.Load(scenePath, &report)) break;
+    if (!game.Load(scenePath, &report)) break;
+    eng::Runtime& rt = game.Rt();
     rt.Frame(0);
     auto look = [&](const std::string& screen) {
       for (const std::string& w : eng::CheckScreen(rt.GetScene(), measure))
@@ -155,7 +155,7 @@ std::vector<std::string> CheckScreensOfPlay(const eng::ClassRegistry& registry, 
     };
     TourTitle(rt, look);
     std::ostringstream trace;
-    eng::ScriptRunner runner(rt, trace);
+    HeadlessConsole runner(rt, trace);
     std::string err;
     if (!runner.RunText("press Item.LoadConSta\nwait 4.1\n", "continue", &err)) {
       out.push_back("the continue control cannot be reached from the title: " + err);
@@ -166,14 +166,54 @@ std::vector<std::string> CheckScreensOfPlay(const eng::ClassRegistry& registry, 
   return out;
 }
 
+// The settings file, with the command line's --set lines over it, and the scene they name. A bad
+// line of the file costs only itself: the others and the defaults apply and the game starts,
+// and the player is told in the game too (`told`), since a game started from a launcher has no
+// terminal.
+struct Setup {
+  eng::Settings settings;
+  std::string told;
+  std::string scenePath;
+};
+
+Setup ReadSettings(const Options& opt) {
+  Setup s;
+  eng::LoadReport report;
+  const std::string path = opt.settings.empty() ? eng::Settings::DefaultPath() : opt.settings;
+  if (!s.settings.LoadFile(path, &report)) {
+    for (const std::string& e : report.errors) std::fprintf(stderr, "settings: %s (the line is ignored)\n", e.c_str());
+    s.told = SettingsFileNotice(path, report.errors);
+  }
+  for (const std::string& kv : opt.sets) s.settings.SetPair(kv);
+  s.scenePath =
+      !opt.scene.empty() ? opt.scene : s.settings.Get("scene", std::string(STREET_SCENE_DIR) + "/Street.scene");
+  return s;
+}
+
 // Loads the scene; when it cannot be loaded, prints why and that `whatFails` (what cannot be
 // done then) to stderr.
-bool LoadScene(eng::Runtime& rt, const std::string& scenePath, const char* whatFails) {
+bool LoadScene(Game& game, const std::string& scenePath, const char* whatFails) {
   eng::LoadReport report;
-  if (rt.Load(scenePath, &report)) return true;
+  if (game.Load(scenePath, &report)) return true;
   for (const auto& e : report.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
   std::fprintf(stderr, "%s: the scene cannot be loaded; %s\n", scenePath.c_str(), whatFails);
   return false;
+}
+
+// The game to play, on the store the settings (or --store) name, with the sound port `audio`
+// makes once the store is open, and with its start notices told: what the player must know of
+// the save and the settings is told in the game as well, since a game started from a launcher
+// has no terminal.
+template <class MakeAudio>
+std::unique_ptr<Game> StartGame(const Options& opt, const Setup& setup, MakeAudio audio) {
+  const std::string storePath =
+      !opt.store.empty() ? opt.store : setup.settings.Get("store", eng::ProgressStore::DefaultPath());
+  auto store = eng::ProgressStore::Open(storePath);
+  auto game = std::make_unique<Game>(setup.settings, std::move(store), audio());
+  if (!LoadScene(*game, setup.scenePath, "the game does not start")) return nullptr;
+  for (const std::string& line : {StoreNotice(game->Store()), setup.told})
+    if (!line.empty()) game->Rt().Tell(line);
+  return game;
 }
 
 bool WriteSoundLog(eng::RecordingAudio& audio, const std::string& file) {
@@ -182,151 +222,141 @@ bool WriteSoundLog(eng::RecordingAudio& audio, const std::string& file) {
   return static_cast<bool>(out.flush());
 }
 
-}  // namespace
+// The modes, one function each.
 
-int main(int argc, char** argv) {
-  Options opt;
-  if (!Parse(argc, argv, &opt)) {
-    std::fputs(kUsage, stderr);
-    return 2;
+int HelpScript(const Options&) {
+  std::fputs(eng::ScriptRunner::Help().c_str(), stdout);
+  return 0;
+}
+
+int CheckScene(const Options& opt) {
+  const Setup setup = ReadSettings(opt);
+  const std::string& scenePath = setup.scenePath;
+  Game game;
+  eng::LoadReport report;
+  bool loaded = game.Load(scenePath, &report);
+  for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
+  if (!loaded) {
+    std::printf("%s: the scene cannot be loaded\n", scenePath.c_str());
+    return 1;
   }
-  if (opt.helpScript) {
-    std::fputs(eng::ScriptRunner::Help().c_str(), stdout);
-    return 0;
-  }
-  eng::Settings settings;
-  eng::LoadReport settingsReport;
-  const std::string settingsPath = opt.settings.empty() ? eng::Settings::DefaultPath() : opt.settings;
-  // A bad line costs only itself: the others and the defaults apply and the game starts, and
-  // the player is told in the game too, since a game started from a launcher has no terminal.
-  std::string toldAtStart;
-  if (!settings.LoadFile(settingsPath, &settingsReport)) {
-    for (const std::string& e : settingsReport.errors)
-      std::fprintf(stderr, "settings: %s (the line is ignored)\n", e.c_str());
-    toldAtStart = SettingsFileNotice(settingsPath, settingsReport.errors);
-  }
-  for (const std::string& kv : opt.sets) settings.SetPair(kv);
-  std::string scenePath =
-      !opt.scene.empty() ? opt.scene : settings.Get("scene", std::string(STREET_SCENE_DIR) + "/Street.scene");
-
-  eng::ClassRegistry registry;
-  RegisterGameBehaviours(registry);
-
-  if (opt.checkScene) {
-    eng::RecordingAudio audio;
-    auto store = eng::ProgressStore::InMemory();
-    eng::Runtime rt(registry, *store, audio);
-    eng::LoadReport report;
-    bool loaded = rt.Load(scenePath, &report);
-    for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
-    if (!loaded) {
-      std::printf("%s: the scene cannot be loaded\n", scenePath.c_str());
-      return 1;
-    }
-    // Texts are measured with the font the window sets them in.
-    eng::FontFile font;
-    std::string fontError;
-    bool found = eng::FindFont(kFontFamily, &font, &fontError);
-    const eng::SdlTextMeasure measure(font);
-    if (!found || !measure.Opened()) {
-      std::printf("error: %s\n%s: the scene loads; its layout cannot be checked without the font\n",
-                  (found ? measure.Error() : fontError).c_str(), scenePath.c_str());
-      return 1;
-    }
-    std::vector<std::string> warnings = eng::CheckLayout(rt.GetScene(), measure);
-    for (const auto& w : CheckScreensOfPlay(registry, scenePath, measure, warnings)) warnings.push_back(w);
-    for (const auto& w : warnings) std::printf("warning: %s\n", w.c_str());
-    if (!warnings.empty())
-      std::printf("%s: the scene loads, with %zu layout warning(s)\n", scenePath.c_str(), warnings.size());
-    else
-      std::printf("%s: the scene loads\n", scenePath.c_str());
-    return warnings.empty() ? 0 : 1;
-  }
-
-  if (opt.listBindings) {
-    eng::RecordingAudio audio;
-    auto store = eng::ProgressStore::InMemory();
-    eng::Runtime rt(registry, *store, audio);
-    if (!LoadScene(rt, scenePath, "its bindings cannot be listed")) return 1;
-    eng::WriteBindings(eng::CollectBindings(registry, rt.GetScene()), rt.GetScene(), std::cout);
-    return 0;
-  }
-
-  if (!opt.bake.empty()) {
-    eng::RecordingAudio audio;
-    auto store = eng::ProgressStore::InMemory();
-    eng::Runtime rt(registry, *store, audio);
-    if (!LoadScene(rt, scenePath, "no pictures baked")) return 1;
-    // A window of that height shows the screen at this many pixels per logical unit.
-    const float scale = (opt.windowHeight > 0 ? opt.windowHeight : 1920) / eng::kScreenHeight;
-    std::vector<eng::RasterStore::Wanted> list = eng::SdlPainter::RasterList(rt.GetScene(), {}, scale);
-    std::string err;
-    if (!eng::RasterStore::Bake(opt.bake, list, std::max(1u, std::thread::hardware_concurrency()), &err)) {
-      std::fprintf(stderr, "--bake-pictures: %s\n", err.c_str());
-      return 1;
-    }
-    return 0;
-  }
-
-  if (!opt.headless) {
-    std::string err;
-    if (!eng::InitVideo(&err)) {
-      std::fprintf(stderr, "%s\n", err.c_str());
-      return 1;
-    }
-  }
-  std::string storePath = !opt.store.empty() ? opt.store : settings.Get("store", eng::ProgressStore::DefaultPath());
-  auto store = eng::ProgressStore::Open(storePath);
-
-  std::unique_ptr<eng::AudioPort> audio;
-  eng::RecordingAudio* recorded = nullptr;  // the headless run's audio, for --sound-log
-  if (opt.headless) {
-    auto recording = std::make_unique<eng::RecordingAudio>();
-    recorded = recording.get();
-    audio = std::move(recording);
-  } else
-    audio = std::make_unique<eng::SdlAudio>();
-
-  eng::Runtime rt(registry, *store, *audio);
-  rt.SetConfig(settings);
-  if (!LoadScene(rt, scenePath, "the game does not start")) return 1;
-  // What the player must know of the save and the settings is told in the game as well, since a
-  // game started from a launcher has no terminal.
-  for (const std::string& line : {StoreNotice(*store), toldAtStart})
-    if (!line.empty()) rt.Tell(line);
-
+  // Texts are measured with the font the window sets them in.
   eng::FontFile font;
   std::string fontError;
-  bool haveFont = eng::FindFont(kFontFamily, &font, &fontError);
-
-  if (opt.headless) {
-    std::unique_ptr<eng::SdlScreenshotter> shots;
-    eng::ScriptRunner runner(rt, std::cout);
-    if (opt.paceWindow) runner.SetPacing(eng::ScriptRunner::Pacing::Window);
-    if (!opt.screenshots.empty()) {
-      if (!haveFont) std::fprintf(stderr, "screenshots: %s; texts will be missing\n", fontError.c_str());
-      shots = std::make_unique<eng::SdlScreenshotter>(font);
-      runner.SetScreenshotter(shots.get(), opt.screenshots);
-    } else {
-      runner.SkipScreenshots();
-    }
-    rt.Frame(0);
-    std::string err;
-    const bool passed = runner.RunFile(opt.script, &err);
-    if (!opt.soundLog.empty() && !WriteSoundLog(*recorded, opt.soundLog)) {
-      std::fprintf(stderr, "--sound-log: %s cannot be written\n", opt.soundLog.c_str());
-      return 1;
-    }
-    if (!passed) {
-      std::fprintf(stderr, "%s\n", err.c_str());
-      return 1;
-    }
-    for (const auto& e : rt.Errors()) std::fprintf(stderr, "error while running: %s\n", e.c_str());
-    std::printf("%s: every line passed\n", opt.script.c_str());
-    return rt.Errors().empty() ? 0 : 1;
+  bool found = eng::FindFont(kFontFamily, &font, &fontError);
+  const eng::SdlTextMeasure measure(font);
+  if (!found || !measure.Opened()) {
+    std::printf("error: %s\n%s: the scene loads; its layout cannot be checked without the font\n",
+                (found ? measure.Error() : fontError).c_str(), scenePath.c_str());
+    return 1;
   }
+  std::vector<std::string> warnings = eng::CheckLayout(game.Rt().GetScene(), measure);
+  for (const auto& w : CheckScreensOfPlay(scenePath, measure, warnings)) warnings.push_back(w);
+  for (const auto& w : warnings) std::printf("warning: %s\n", w.c_str());
+  if (!warnings.empty())
+    std::printf("%s: the scene loads, with %zu layout warning(s)\n", scenePath.c_str(), warnings.size());
+  else
+    std::printf("%s: the scene loads\n", scenePath.c_str());
+  return warnings.empty() ? 0 : 1;
+}
 
-  if (!haveFont) {
+int ListBindings(const Options& opt) {
+  const Setup setup = ReadSettings(opt);
+  Game game;
+  if (!LoadScene(game, setup.scenePath, "its bindings cannot be listed")) return 1;
+  eng::WriteBindings(eng::CollectBindings(game.Classes(), game.Rt().GetScene()), game.Rt().GetScene(), std::cout);
+  return 0;
+}
+
+int BakePictures(const Options& opt) {
+  const Setup setup = ReadSettings(opt);
+  Game game;
+  if (!LoadScene(game, setup.scenePath, "no pictures baked")) return 1;
+  // A window of that height shows the screen at this many pixels per logical unit.
+  const float scale = (opt.windowHeight > 0 ? opt.windowHeight : 1920) / eng::kScreenHeight;
+  std::vector<eng::RasterStore::Wanted> list = eng::SdlPainter::RasterList(game.Rt().GetScene(), {}, scale);
+  std::string err;
+  if (!eng::RasterStore::Bake(opt.bake, list, std::max(1u, std::thread::hardware_concurrency()), &err)) {
+    std::fprintf(stderr, "--bake-pictures: %s\n", err.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int HeadlessScript(const Options& opt) {
+  const Setup setup = ReadSettings(opt);
+  std::unique_ptr<Game> game = StartGame(opt, setup, [] { return std::make_unique<eng::RecordingAudio>(); });
+  if (!game) return 1;
+  auto& recorded = static_cast<eng::RecordingAudio&>(game->Audio());  // for --sound-log
+  eng::Runtime& rt = game->Rt();
+  eng::FontFile font;
+  std::string fontError;
+  const bool haveFont = eng::FindFont(kFontFamily, &font, &fontError);
+
+  std::unique_ptr<eng::SdlScreenshotter> shots;
+  HeadlessConsole runner(rt, std::cout,
+                         opt.paceWindow ? HeadlessConsole::Pacing::Window : HeadlessConsole::Pacing::Frames);
+  if (!opt.screenshots.empty()) {
+    if (!haveFont) std::fprintf(stderr, "screenshots: %s; texts will be missing\n", fontError.c_str());
+    shots = std::make_unique<eng::SdlScreenshotter>(font);
+    runner.SetScreenshotter(shots.get(), opt.screenshots);
+  } else {
+    runner.SkipScreenshots();
+  }
+  rt.Frame(0);
+  std::string err;
+  const bool passed = runner.RunFile(opt.script, &err);
+  if (!opt.soundLog.empty() && !WriteSoundLog(recorded, opt.soundLog)) {
+    std::fprintf(stderr, "--sound-log: %s cannot be written\n", opt.soundLog.c_str());
+    return 1;
+  }
+  if (!passed) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
+  }
+  for (const auto& e : rt.Errors()) std::fprintf(stderr, "error while running: %s\n", e.c_str());
+  std::printf("%s: every line passed\n", opt.script.c_str());
+  return rt.Errors().empty() ? 0 : 1;
+}
+
+// The same script as headless, played in the real window in real time.
+int PlayScriptInWindow(const Options& opt, eng::Runtime& rt, eng::SdlWindow& window) {
+  struct WindowShots : eng::Screenshotter {
+    eng::SdlWindow& w;
+    explicit WindowShots(eng::SdlWindow& win) : w(win) {}
+    bool Save(const eng::Scene&, const std::string& file, std::string* e) override { return w.SaveScreenshot(file, e); }
+  } shots(window);
+  eng::ScriptRunner runner(rt, std::cout, {[&](double s) { window.Pump(s); }, [&] { window.BeforeInput(); }});
+  // As headless: without a folder for them, screenshot lines are passed over.
+  if (opt.screenshots.empty())
+    runner.SkipScreenshots();
+  else
+    runner.SetScreenshotter(&shots, opt.screenshots);
+  window.Pump(0);
+  std::string err;
+  const bool passed = runner.RunFile(opt.script, &err);
+  window.Pump(0);  // shows the script's last input
+  if (!passed) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
+  }
+  std::printf("%s: every line passed\n", opt.script.c_str());
+  return 0;
+}
+
+int Window(const Options& opt) {
+  const Setup setup = ReadSettings(opt);
+  std::string err;
+  if (!eng::InitVideo(&err)) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
+  }
+  std::unique_ptr<Game> game = StartGame(opt, setup, [] { return std::make_unique<eng::SdlAudio>(); });
+  if (!game) return 1;
+  eng::Runtime& rt = game->Rt();
+  eng::FontFile font;
+  std::string fontError;
+  if (!eng::FindFont(kFontFamily, &font, &fontError)) {
     std::fprintf(stderr, "%s; the game's texts cannot be shown without it\n", fontError.c_str());
     return 1;
   }
@@ -337,7 +367,6 @@ int main(int argc, char** argv) {
   wo.reportFrames = opt.reportFrames;
   wo.reportTurns = opt.reportTurns;
   eng::SdlWindow window(rt, font, wo);
-  std::string err;
   std::ofstream recording;
   std::unique_ptr<eng::ScriptRecorder> recorder;
   if (!opt.record.empty()) {
@@ -354,31 +383,32 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!opt.script.empty()) {
-    // The same script as headless, played in the real window in real time.
-    struct WindowShots : eng::Screenshotter {
-      eng::SdlWindow& w;
-      explicit WindowShots(eng::SdlWindow& win) : w(win) {}
-      bool Save(const eng::Scene&, const std::string& file, std::string* e) override {
-        return w.SaveScreenshot(file, e);
-      }
-    } shots(window);
-    eng::ScriptRunner runner(rt, std::cout);
-    runner.SetLoop([&](double s) { window.Pump(s); }, [&] { window.BeforeInput(); });
-    // As headless: without a folder for them, screenshot lines are passed over.
-    if (opt.screenshots.empty())
-      runner.SkipScreenshots();
-    else
-      runner.SetScreenshotter(&shots, opt.screenshots);
-    window.Pump(0);
-    const bool passed = runner.RunFile(opt.script, &err);
-    window.Pump(0);  // shows the script's last input
-    if (!passed) {
-      std::fprintf(stderr, "%s\n", err.c_str());
-      return 1;
-    }
-    std::printf("%s: every line passed\n", opt.script.c_str());
+    if (int failed = PlayScriptInWindow(opt, rt, window)) return failed;
     if (opt.quitAfter <= 0) return 0;
   }
   window.Pump(-1);
+  return 0;
+}
+
+// The first mode the options choose, in this order; the window when none does.
+const std::pair<bool (*)(const Options&), int (*)(const Options&)> kModes[] = {
+    {[](const Options& o) { return o.helpScript; }, HelpScript},
+    {[](const Options& o) { return o.checkScene; }, CheckScene},
+    {[](const Options& o) { return o.listBindings; }, ListBindings},
+    {[](const Options& o) { return !o.bake.empty(); }, BakePictures},
+    {[](const Options& o) { return o.headless; }, HeadlessScript},
+    {[](const Options&) { return true; }, Window},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!Parse(argc, argv, &opt)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  for (const auto& [chosen, run] : kModes)
+    if (chosen(opt)) return run(opt);
   return 0;
 }

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <sstream>
 
-#include "Behaviours.h"
+#include "Game.h"
+#include "GameFont.h"
+#include "HeadlessConsole.h"
 #include "Item.h"
 #include "ItemHints.h"
 #include "Log.h"
 #include "ProgressStore.h"
-#include "RecordingAudio.h"
 #include "Runtime.h"
-#include "ScriptRunner.h"
 #include "SdlPainter.h"
 #include "SdlTextMeasure.h"
 #include "TextLayout.h"
@@ -22,23 +22,21 @@ namespace {
 
 const std::string kScene = std::string(STREET_SCENE_DIR) + "/Street.scene";
 
-struct Game {
-  eng::ClassRegistry registry;
-  eng::RecordingAudio audio;
-  std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory();
-  std::unique_ptr<eng::Runtime> rt;
-  Game() {
+// The game on the real scene, with a store in memory and silent audio.
+struct BenchGame : Game {
+  eng::Runtime* rt = nullptr;
+  eng::ProgressStore* store = &Store();
+  BenchGame() {
     eng::Logger().SetEcho(false);
-    RegisterGameBehaviours(registry);
-    rt = std::make_unique<eng::Runtime>(registry, *store, audio);
     eng::LoadReport report;
-    if (!rt->Load(kScene, &report)) throw std::runtime_error(report.errors.front());
+    if (!Load(kScene, &report)) throw std::runtime_error(report.errors.front());
+    rt = &Rt();
     rt->Frame(0);
   }
   // Plays script lines as a player would; a failing line stops the benchmark run.
   void Play(const std::string& script) {
     std::ostringstream quiet;
-    eng::ScriptRunner run(*rt, quiet);
+    HeadlessConsole run(*rt, quiet);
     std::string err;
     if (!run.RunText(script, "bench", &err)) throw std::runtime_error(err);
   }
@@ -59,7 +57,7 @@ struct OffscreenPainter {
   static eng::FontFile FindGameFont() {
     eng::FontFile font;
     std::string err;
-    eng::FindFont("Noto Sans CJK JP", &font, &err);
+    eng::FindFont(kFontFamily, &font, &err);
     return font;
   }
 };
@@ -69,14 +67,14 @@ const char* const kContinueToThePad = "press Item.LoadConSta\nwait 4.1\ntap Memo
 
 void BM_SceneLoad(benchmark::State& state) {
   for (auto _ : state) {
-    Game g;
-    benchmark::DoNotOptimize(g.rt.get());
+    BenchGame g;
+    benchmark::DoNotOptimize(g.rt);
   }
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ContinueWithEveryKey(benchmark::State& state) {
-  Game g;
+  BenchGame g;
   for (const auto& f : Item::ProgressFlags()) g.store->Save(f.key, true);
   auto controls = g.rt->ControlsBoundTo("Item.LoadConSta");
   for (auto _ : state) {
@@ -103,7 +101,7 @@ std::array<eng::Rect, 2> WalkTapRects(eng::Runtime& rt) {
 }
 
 void BM_NavigationTap(benchmark::State& state) {
-  Game g;
+  BenchGame g;
   g.Play(kContinue);
   // Between view 1 and view 2 and back: hit test, handler, and the frame after it.
   auto taps = WalkTapRects(*g.rt);
@@ -120,7 +118,7 @@ BENCHMARK(BM_NavigationTap)->Unit(benchmark::kMicrosecond);
 // The same tap followed by drawing the new view off-screen at phone size (540 x 960), with
 // both views' pictures already rasterised, as when walking back and forth.
 void BM_NavigationTapAndRedraw(benchmark::State& state) {
-  Game g;
+  BenchGame g;
   g.Play(kContinue);
   OffscreenPainter screen;
   auto taps = WalkTapRects(*g.rt);
@@ -144,7 +142,7 @@ void BM_NavigationTapAndRedraw(benchmark::State& state) {
 BENCHMARK(BM_NavigationTapAndRedraw)->Unit(benchmark::kMicrosecond);
 
 // Continues to the drawing pad, unlocked, and puts the pen down on it.
-void PenOnThePad(Game& g) {
+void PenOnThePad(BenchGame& g) {
   g.store->Save("doesHaveConSta", true);
   g.store->Save("doesHaveDraw", true);
   g.Play(kContinueToThePad);
@@ -155,7 +153,7 @@ void PenOnThePad(Game& g) {
 // One drag event across the drawing canvas: 50 brush stamps along the line and the marking of
 // the canvas for upload.
 void BM_CanvasDrag(benchmark::State& state) {
-  Game g;
+  BenchGame g;
   PenOnThePad(g);
   float x = 100;
   for (auto _ : state) {
@@ -167,7 +165,7 @@ BENCHMARK(BM_CanvasDrag)->Unit(benchmark::kMicrosecond);
 
 // The frame after a drag event: the canvas uploaded once and the screen drawn in software.
 void BM_CanvasFrame(benchmark::State& state) {
-  Game g;
+  BenchGame g;
   PenOnThePad(g);
   OffscreenPainter screen;
   screen.Draw(g.rt->GetScene());
@@ -197,7 +195,7 @@ BENCHMARK(BM_SaveToDisk)->Unit(benchmark::kMicrosecond);
 // The longest hint laid out in the hint panel with the game's font: its break opportunities
 // found and the line ends chosen (the painter does this once per text and keeps the picture).
 void BM_WrapLongestHint(benchmark::State& state) {
-  Game g;
+  BenchGame g;
   const eng::SceneObject* box = g.rt->InstancesOf("Item").front()->FieldObject("text");
   eng::SdlTextMeasure measure(OffscreenPainter::FindGameFont());
   std::string longest;

@@ -1,18 +1,14 @@
 #pragma once
 // What both fuzz targets share: a folder that looks like the game's scene folder (its
-// pictures, sounds and included files linked in), and a fresh runtime per input so every
-// finding replays from its input alone.
+// pictures, sounds and included files linked in), and a fresh game per input (the tests'
+// GameFixture) so every finding replays from its input alone.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "Behaviours.h"
-#include "Log.h"
-#include "ProgressStore.h"
-#include "RecordingAudio.h"
-#include "Runtime.h"
+#include "GameFixture.h"
 
 namespace fuzz {
 
@@ -38,20 +34,6 @@ inline const fs::path& SceneFolder() {
   }();
   return folder;
 }
-
-// One game: an in-memory store, silent audio, and a runtime the input's scene is loaded into,
-// with the game's behaviours unless other classes are given.
-struct Game {
-  std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory();
-  eng::RecordingAudio audio;
-  eng::Runtime rt;
-
-  explicit Game(const eng::ClassRegistry& classes = GameBehaviours()) : rt(classes, *store, audio) {
-    // Lines would pile up over millions of inputs; each input starts with an empty log.
-    eng::Logger().SetEcho(false);
-    eng::Logger().Clear();
-  }
-};
 
 // Every message must say something: a rejection that names nothing is a finding too.
 inline void RequireClear(const std::string& message, const char* what) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Behaviours.h"
 #include "FuzzGame.h"
 #include "LayoutCheck.h"
 #include "OrderedPress.h"
@@ -56,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const fuzz::fs::path file = fuzz::SceneFolder() / "input.scene";
   std::ofstream(file, std::ios::binary | std::ios::trunc) << scene;
-  fuzz::Game game(classes);
+  GameFixture game(classes);
   eng::LoadReport report;
-  const bool loaded = game.rt.Load(file.string(), &report);
+  const bool loaded = game.Load(file.string(), &report);
   if (loaded != report.errors.empty()) {
     std::fprintf(stderr, "Load returned %s with %zu error(s)\n", loaded ? "true" : "false", report.errors.size());
     std::abort();
@@ -66,17 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& e : report.errors) fuzz::RequireClear(e, "a load error");
   for (const auto& w : report.warnings) fuzz::RequireClear(w, "a load warning");
   if (!loaded) return 0;
-  for (const auto& w : eng::CheckLayout(game.rt.GetScene(), eng::EmTextMeasure()))
+  for (const auto& w : eng::CheckLayout(game.Rt().GetScene(), eng::EmTextMeasure()))
     fuzz::RequireClear(w, "a layout warning");
-  game.rt.Frame(0);
-  game.rt.Frame(1.0 / 60.0);
+  game.Rt().Frame(0);
+  game.Rt().Frame(1.0 / 60.0);
   // Press the panel's controls, run each of its steps once and let what they schedule run.
-  for (eng::SceneObject* control : game.rt.ControlsBoundTo("FuzzPanel.PushButtonA")) game.rt.Activate(control);
-  for (eng::Behaviour* b : game.rt.InstancesOf("FuzzPanel"))
+  for (eng::SceneObject* control : game.Rt().ControlsBoundTo("FuzzPanel.PushButtonA")) game.Rt().Activate(control);
+  for (eng::Behaviour* b : game.Rt().InstancesOf("FuzzPanel"))
     for (const auto& [name, line] : panel.steps)
       if (auto m = b->Class().methods.find(name); m != b->Class().methods.end()) m->second(*b);
-  for (int i = 0; i < 8; ++i) game.rt.Frame(0.5);
-  for (const auto& e : game.rt.Errors()) {
+  for (int i = 0; i < 8; ++i) game.Rt().Frame(0.5);
+  for (const auto& e : game.Rt().Errors()) {
     fuzz::RequireClear(e, "a runtime error");
     if (e.find("(step word") != std::string::npos) {
       std::fprintf(stderr, "a step line that loaded failed in play: %s\n", e.c_str());

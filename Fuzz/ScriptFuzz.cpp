@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzGame.h"
-#include "ScriptRunner.h"
+#include "HeadlessConsole.h"
 
 namespace {
 
@@ -80,16 +80,16 @@ eng::ClassRegistry& PadRegistry() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::Game game(PadRegistry());
-  eng::Runtime& rt = game.rt;
+  GameFixture game(PadRegistry());
   eng::LoadReport report;
-  if (!rt.Load(SceneFile(), &report)) {
+  if (!game.Load(SceneFile(), &report)) {
     for (const auto& e : report.errors) std::fprintf(stderr, "%s\n", e.c_str());
     std::abort();
   }
+  eng::Runtime& rt = game.Rt();
   rt.Frame(0);
   std::ostringstream trace;
-  eng::ScriptRunner runner(rt, trace);
+  HeadlessConsole runner(rt, trace);
   runner.SkipScreenshots();
   runner.SetLongestWait(10);  // keeps every input cheap; longer waits are refused by name
   std::string error;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "Behaviours.h"
 #include "TestGame.h"
 
 namespace {

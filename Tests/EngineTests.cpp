@@ -70,7 +70,7 @@ class ProbeScene : public ::testing::Test {
     eng::LoadReport local;
     bool ok = rt->Load(dir.File("probe.scene"), report ? report : &local);
     if (ok) {
-      runner = std::make_unique<eng::ScriptRunner>(*rt, trace);
+      runner = std::make_unique<HeadlessConsole>(*rt, trace);
       rt->Frame(0);  // as a backend does before the first input
     }
     return ok;
@@ -98,7 +98,7 @@ class ProbeScene : public ::testing::Test {
   eng::RecordingAudio audio;
   std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory();
   std::unique_ptr<eng::Runtime> rt;
-  std::unique_ptr<eng::ScriptRunner> runner;
+  std::unique_ptr<HeadlessConsole> runner;
   std::ostringstream trace;
   std::vector<std::string> journal;
 };

@@ -365,13 +365,9 @@ TEST(LockScene, AWrongNumberOfLampsIsRefusedNamingTheLock) {
   // A copy of the scene folder with the one change.
   std::filesystem::copy(STREET_SCENE_DIR, dir.Path() / "Street", std::filesystem::copy_options::recursive);
   std::ofstream(dir.Path() / "Street" / "locks.scene") << lockFile;
-  eng::ClassRegistry registry;
-  RegisterGameBehaviours(registry);
-  eng::RecordingAudio audio;
-  auto store = eng::ProgressStore::InMemory();
-  eng::Runtime rt(registry, *store, audio);
+  GameFixture game;
   eng::LoadReport report;
-  EXPECT_FALSE(rt.Load((dir.Path() / "Street" / "Street.scene").string(), &report));
+  EXPECT_FALSE(game.Load((dir.Path() / "Street" / "Street.scene").string(), &report));
   ASSERT_FALSE(report.errors.empty());
   EXPECT_NE(report.errors[0].find("locks.scene"), std::string::npos) << report.errors[0];
   EXPECT_NE(report.errors[0].find("behaviour TongQ: needs 6 lamps in list.buttonLamp, found 5"), std::string::npos)

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Pacing = eng::ScriptRunner::Pacing;
+using Pacing = HeadlessConsole::Pacing;
 
 // What the game shows and stores, to compare one pacing with the other.
 struct Outcome {

@@ -8,7 +8,9 @@
 #include <set>
 #include <thread>
 
+#include "GameFont.h"
 #include "LayoutCheck.h"
+#include "SdlOffscreen.h"
 #include "SdlPainter.h"
 #include "TestGame.h"
 
@@ -24,7 +26,7 @@ struct OffscreenPainter {
   OffscreenPainter(int w, int h, const std::string& folder) {
     eng::FontFile font;
     std::string err;
-    EXPECT_TRUE(eng::FindFont("Noto Sans CJK JP", &font, &err)) << err;
+    EXPECT_TRUE(eng::FindFont(kFontFamily, &font, &err)) << err;
     offscreen = std::make_unique<eng::SdlOffscreen>(font, w, h, 8u << 20, folder);
     painter = offscreen->Painter();
     EXPECT_NE(painter, nullptr);

@@ -3,8 +3,10 @@
 
 #include <fstream>
 
+#include "GameFont.h"
 #include "RecordingAudio.h"
 #include "Runtime.h"
+#include "SdlOffscreen.h"
 #include "SdlPainter.h"
 #include "TestGame.h"
 
@@ -26,7 +28,7 @@ TEST(Painter, ALayerKeepsOnlyItsVisiblePartAndDrawsItWhereItsPixelsWere) {
 
   eng::FontFile font;
   std::string err;
-  ASSERT_TRUE(eng::FindFont("Noto Sans CJK JP", &font, &err)) << err;
+  ASSERT_TRUE(eng::FindFont(kFontFamily, &font, &err)) << err;
   eng::SdlOffscreen offscreen(font, 540, 960, 8u << 20);
   const std::vector<unsigned char> rgba = offscreen.DrawRgba(rt.GetScene());
   ASSERT_EQ(rgba.size(), 540u * 960 * 4);

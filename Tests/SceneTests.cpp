@@ -357,21 +357,17 @@ std::string SceneLines(const eng::Runtime& rt) {
 // The page loads the scene in pieces, so that its thread is never held long: what it builds is
 // what a load in one go builds, and the whole story plays on it.
 TEST(Town, TheSceneLoadedInPiecesIsTheSceneLoadedAtOnceAndPlaysTheStory) {
-  eng::Logger().SetEcho(false);
-  eng::ClassRegistry registry;
-  RegisterGameBehaviours(registry);
-  eng::RecordingAudio audio;
-  auto wholeStore = eng::ProgressStore::InMemory(), piecesStore = eng::ProgressStore::InMemory();
-  eng::Runtime whole(registry, *wholeStore, audio), pieces(registry, *piecesStore, audio);
+  GameFixture wholeGame, piecesGame(eng::ProgressStore::InMemory(), TestGame::NoAds());
   eng::LoadReport wholeReport, piecesReport;
-  ASSERT_TRUE(whole.Load(SceneFile(), &wholeReport));
+  ASSERT_TRUE(wholeGame.Load(SceneFile(), &wholeReport));
+  const eng::Runtime& whole = wholeGame.Rt();
 
-  pieces.SetConfig(TestGame::NoAds());
-  pieces.BeginLoad(SceneFile(), &piecesReport);
+  piecesGame.BeginLoad(SceneFile(), &piecesReport);
+  eng::Runtime& pieces = piecesGame.Rt();
   size_t calls = 1;
   eng::Runtime::LoadProgress progress;
   // A deadline that has passed already: each call does one piece.
-  while ((progress = pieces.LoadStep(eng::Deadline::After(0))) == eng::Runtime::LoadProgress::More) ++calls;
+  while ((progress = piecesGame.LoadStep(eng::Deadline::After(0))) == eng::Runtime::LoadProgress::More) ++calls;
   ASSERT_EQ(progress, eng::Runtime::LoadProgress::Loaded)
       << (piecesReport.errors.empty() ? "" : piecesReport.errors[0]);
   EXPECT_TRUE(piecesReport.errors.empty());
@@ -384,7 +380,7 @@ TEST(Town, TheSceneLoadedInPiecesIsTheSceneLoadedAtOnceAndPlaysTheStory) {
   std::stringstream text;
   text << script.rdbuf();
   std::ostringstream trace;
-  eng::ScriptRunner runner(pieces, trace);
+  HeadlessConsole runner(pieces, trace);
   runner.SkipScreenshots();
   std::string err;
   EXPECT_TRUE(runner.RunText(text.str(), "story", &err)) << err;

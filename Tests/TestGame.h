@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "Behaviours.h"
+#include "GameFixture.h"
+#include "GameFont.h"
+#include "HeadlessConsole.h"
 #include "Item.h"
 #include "Log.h"
 #include "Move.h"
 #include "ProgressStore.h"
 #include "RecordingAudio.h"
 #include "Runtime.h"
-#include "ScriptRunner.h"
 #include "SdlTextMeasure.h"
 #include "Settings.h"
 
@@ -61,7 +62,7 @@ inline const eng::TextMeasure& GameFont() {
   static const eng::SdlTextMeasure measure = [] {
     eng::FontFile font;
     std::string err;
-    EXPECT_TRUE(eng::FindFont("Noto Sans CJK JP", &font, &err)) << err;
+    EXPECT_TRUE(eng::FindFont(kFontFamily, &font, &err)) << err;
     return eng::SdlTextMeasure(font);
   }();
   EXPECT_TRUE(measure.Opened()) << measure.Error();
@@ -70,23 +71,16 @@ inline const eng::TextMeasure& GameFont() {
 
 inline std::string SceneFile() { return std::string(STREET_SCENE_DIR) + "/Street.scene"; }
 
-class TestGame {
+class TestGame : public GameFixture {
  public:
   explicit TestGame(std::unique_ptr<eng::ProgressStore> store = eng::ProgressStore::InMemory(),
                     const eng::Settings& settings = NoAds())
-      : store_(std::move(store)) {
-    eng::Logger().SetEcho(false);
-    // A game starts with an empty log, as in a process of its own: tests run together in one
-    // process (a filter, a repeat) see only their own game's lines.
-    eng::Logger().Clear();
-    RegisterGameBehaviours(registry_);
-    rt_ = std::make_unique<eng::Runtime>(registry_, *store_, audio_);
-    rt_->SetConfig(settings);
+      : GameFixture(std::move(store), settings) {
     eng::LoadReport report;
-    loaded_ = rt_->Load(SceneFile(), &report);
+    loaded_ = Load(SceneFile(), &report);
     for (const auto& e : report.errors) ADD_FAILURE() << e;
-    runner_ = std::make_unique<eng::ScriptRunner>(*rt_, trace_);
-    if (loaded_) rt_->Frame(0);
+    runner_ = std::make_unique<HeadlessConsole>(Rt(), trace_);
+    if (loaded_) Rt().Frame(0);
   }
 
   // Settings in which no ad network fills: every offer takes its free path, as most tests want.
@@ -109,7 +103,7 @@ class TestGame {
     std::string err;
     bool ok = runner_->RunText(script, "script", &err);
     EXPECT_TRUE(ok) << err;
-    EXPECT_TRUE(rt_->Errors().empty()) << rt_->Errors().front();
+    EXPECT_TRUE(Rt().Errors().empty()) << Rt().Errors().front();
     return ok;
   }
   // Runs one line and returns its failure message ("" on success).
@@ -122,29 +116,25 @@ class TestGame {
     std::string err;
     eng::SceneObject* o = runner_->Resolve(name, &err);
     EXPECT_NE(o, nullptr) << err;
-    return o && rt_->GetScene().IsShown(o);
+    return o && Rt().GetScene().IsShown(o);
   }
-  bool Flag(const std::string& name) { return *rt_->BoolField(name); }
-  int Int(const std::string& name) { return *rt_->IntField(name); }
+  bool Flag(const std::string& name) { return *Rt().BoolField(name); }
+  int Int(const std::string& name) { return *Rt().IntField(name); }
 
-  eng::Runtime& rt() { return *rt_; }
-  eng::ProgressStore& store() { return *store_; }
-  eng::RecordingAudio& audio() { return audio_; }
-  eng::ScriptRunner& runner() { return *runner_; }
+  eng::Runtime& rt() { return Rt(); }
+  eng::ProgressStore& store() { return Store(); }
+  eng::RecordingAudio& audio() { return Recorded(); }
+  HeadlessConsole& runner() { return *runner_; }
 
   // Saves the given keys as true, taps continue and waits until play is uncovered.
   void ContinueWith(std::initializer_list<const char*> keys) {
-    for (const char* k : keys) store_->Save(k, true);
+    for (const char* k : keys) Store().Save(k, true);
     Play("press Item.LoadConSta\nwait 4.1\nexpect hidden WhiteOp\n");
   }
 
  private:
-  eng::ClassRegistry registry_;
-  eng::RecordingAudio audio_;
-  std::unique_ptr<eng::ProgressStore> store_;
-  std::unique_ptr<eng::Runtime> rt_;
   std::ostringstream trace_;
-  std::unique_ptr<eng::ScriptRunner> runner_;
+  std::unique_ptr<HeadlessConsole> runner_;
   bool loaded_ = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include "AdvanceTable.h"
 #include "DrawList.h"
+#include "GameFont.h"
 #include "ItemHints.h"
 #include "Phrases.h"
 #include "SdlTextMeasure.h"
@@ -178,7 +179,7 @@ class SceneTexts : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(eng::FindFont("Noto Sans CJK JP", &font_, &error)) << error;
+    ASSERT_TRUE(eng::FindFont(kFontFamily, &font_, &error)) << error;
     measure_ = std::make_unique<eng::SdlTextMeasure>(font_);
     ASSERT_TRUE(measure_->Opened()) << measure_->Error();
   }
@@ -256,29 +257,40 @@ TEST_F(SceneTexts, ThePagesTableMeasuresAsTheWindowsFont) {
   });
 }
 
-TEST(AdvanceTable, ABrokenTableIsRefusedWithItsLine) {
+TEST(AdvanceTable, ABrokenTableIsRefusedWithItsFileAndLine) {
   const struct {
     const char* text;
     const char* error;
   } cases[] = {
-      {"", "line 0: the table is empty"},
-      {"advances\n", "line 1: \"street-advances 1\" expected, found \"advances\""},
-      {"street-advances 1\nreference 200\nascent x\n", "line 3: a whole number expected after \"ascent\""},
+      {"", "t.txt:0: the table is empty"},
+      {"# only a comment\n\n", "t.txt:2: the table is empty"},
+      {"advances\n", "t.txt:1: \"street-advances 1\" expected, found \"advances\""},
+      {"street-advances 1\nreference 200\nascent x\n", "t.txt:3: a whole number expected after \"ascent\""},
+      {"street-advances 1\nreference 200\nascent 2.5\n", "t.txt:3: a whole number expected after \"ascent\""},
+      {"street-advances 1\nreference 200\nascent 2 3\n", "t.txt:3: a whole number expected after \"ascent\""},
       {"street-advances 1\nreference 200\nzz 5\n",
-       "line 3: a code point (hexadecimal) or a metric's name expected, found \"zz\""},
-      {"street-advances 1\nreference 200\n41 120\n", "line 3: the table ends without its reference size and line skip"},
+       "t.txt:3: a code point (hexadecimal) or a metric's name expected, found \"zz\""},
+      {"street-advances 1\nreference 200\n110000 5\n",
+       "t.txt:3: a code point (hexadecimal) or a metric's name expected, found \"110000\""},
+      {"street-advances 1\nface \"Noto\n", "t.txt:2: a quoted text is not closed"},
+      {"street-advances 1\nreference 200\n41 120\n",
+       "t.txt:3: the table ends without its reference size and line skip"},
   };
   for (const auto& c : cases) {
     eng::AdvanceTable table;
     std::string error;
-    EXPECT_FALSE(table.Parse(c.text, &error)) << c.text;
+    EXPECT_FALSE(table.Parse(c.text, "t.txt", &error)) << c.text;
     EXPECT_EQ(error, c.error);
   }
+  // Comments, blank lines and runs of blanks are the lexer's, as in every other small format.
   eng::AdvanceTable table;
   std::string error;
-  ASSERT_TRUE(table.Parse("street-advances 1\nreference 200\nascent 232\nlineskip 290\nmissing 200\n41 122\n3042 200\n",
-                          &error))
+  ASSERT_TRUE(
+      table.Parse("# made by make-font.py\nstreet-advances 1\nface Noto Sans  CJK JP\nreference 200\n\n"
+                  "ascent 232\nlineskip 290  # the step\nmissing 200\n41\t122\n3042 200\n",
+                  "t.txt", &error))
       << error;
+  EXPECT_EQ(table.Face(), "Noto Sans CJK JP");
   EXPECT_FLOAT_EQ(table.Width("Aあ\xee\x80\x80", 100), (122 + 200 + 200) / 2.f);
   EXPECT_FLOAT_EQ(table.LineHeight(100), 145);
   EXPECT_FLOAT_EQ(table.Ascent(100), 116);

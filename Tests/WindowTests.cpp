@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FrameReport.h"
 #include "TestGame.h"
 
 namespace {
@@ -131,6 +132,36 @@ class Window : public ::testing::Test {
 };
 
 }  // namespace
+
+// The lines Bench/measure.py reads: the first frame draws the title from nothing and is timed
+// on its own, neither the longest nor slow; a turn counts its input's time and its frame's.
+TEST(FrameReport, TimesTheFirstFrameApartAndCountsWhatIsOver16Ms) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    eng::FrameReport report({true, true, true}, out);
+    report.Presented(120);
+    report.Presented(140);
+    report.Frame(90, {});
+    report.Frame(10, {});
+    report.Frame(20.5, {3.25, 2, 1, 1.5});
+    report.Turn(20, 4, 1.5, 3.25, 2);
+    report.Turn(16, 6, 2, 3.5, 0);
+    report.End(nullptr);
+  }
+  std::string text(4096, '\0');
+  std::rewind(out);
+  text.resize(std::fread(text.data(), 1, text.size(), out));
+  std::fclose(out);
+  EXPECT_EQ(text,
+            "first frame presented after 120 ms\n"
+            "slow frame: 20.50 ms at game time 3.25 s, 2 pictures rasterised in it, 1 read back, 1.5 screens drawn\n"
+            "turn: 20.00 ms at 1.500 s, game time 3.25 s (input 4.00 ms, frame 16.00 ms, 2 pictures rasterised)\n"
+            "turn: 16.00 ms at 2.000 s, game time 3.50 s (input 6.00 ms, frame 10.00 ms, 0 pictures rasterised)\n"
+            "frames: 3 turns with work, the longest after the first took 20.50 ms from waking to presenting (the "
+            "first 90.00 ms), 1 over 16 ms\n"
+            "turns: 2 inputs shown, the longest took 20.00 ms from the input to presenting its frame, 1 over 16 ms\n");
+}
 
 TEST_F(Window, ARewardedAdTappedAfterTheWindowSleptRunsItsWholeCountdown) {
   // Closed 1.5 s after the tap, an ad of 5 s pays nothing, however long the window slept before.

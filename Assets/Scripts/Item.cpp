@@ -30,71 +30,9 @@ namespace {
 constexpr const char* kRewardedUnit = "rewarded-unit-placeholder";
 // The step each acting restorer schedules: the fade into play once the scene is rebuilt.
 constexpr const char* kContinueStep = "Con";
-int* CounterD(Item& it) { return &it.d; }
-int* CounterE(Item& it) { return &it.e; }
 }  // namespace
 
-// Continue rebuilds the scene from the stored flags. The order matters: a later row hides what
-// an earlier one showed once the story used it up (the inflated ball hides the flat one).
-const std::vector<Item::Restorer>& Item::Restorers() {
-  using I = Item;
-  static const std::vector<Restorer> rows = {
-      {"ItemLoadConSta", &I::doesHaveConSta, false, "", nullptr, false},
-      {"ItemLoadDraw", &I::doesHaveDraw, true, "", CounterD, false},
-      {"ItemLoadMap", &I::doesHaveMap, true, "", CounterE, false},
-      {"ItemLoadBall", &I::doesHaveBall, true, "+BlackOne +BallI +BallL", nullptr, true},
-      {"ItemLoadIre", &I::doesHaveIre, true, "+BlackTwo +IreI +IreL", nullptr, true},
-      {"ItemLoadRyokuQ", &I::doesHaveRyokuQ, true, "+DenOp +JyuIre", nullptr, true},
-      {"ItemLoadBallK", &I::doesHaveBallK, true, "+BlackOne -BlackTwo -BallI -IreI +BallKI", nullptr, true},
-      {"ItemLoadJyu", &I::doesHaveJyu, true, "+BlackOne +KanOp +KanYoyoK +SyateAki -BallKI +JyuI", nullptr, true},
-      {"ItemLoadJyuOn", &I::doesHaveJyuOn, true,
-       "-BlackOne +SushiQuiz +ZitenUekiK +SushiOp +OmaSushiK +SusiIn +JyuKan -JyuI", nullptr, true},
-      {"ItemLoadSen", &I::doesHaveSen, true, "+BlackOne +SenI +SenL", nullptr, true},
-      {"ItemLoadHimo", &I::doesHaveHimo, true, "+BlackTwo +HimoI +HimoL", nullptr, true},
-      {"ItemLoadTuma", &I::doesHaveTuma, true, "+BlackThree +TumaI +TumaL", nullptr, true},
-      {"ItemLoadSenOn", &I::doesHaveSenOn, true, "-BlackOne +SenpuQuiz +PanCounterS +PanyaInS +SenPaperKan -SenI",
-       nullptr, true},
-      {"ItemLoadHari", &I::doesHaveHari, true, "+BlackOne +HariI +HariL", nullptr, true},
-      {"ItemLoadTuri", &I::doesHaveTuri, true, "+BlackOne -BlackTwo -HariI -HimoI +TuriI", nullptr, true},
-      {"ItemLoadYoyo", &I::doesHaveYoyo, true, "+BlackOne +YoyoE -TuriI +YoyoI", nullptr, true},
-      {"ItemLoadSKey", &I::doesHaveSKey, true, "+BlackOne -BlackThree -YoyoI -TumaI +SKeyI", nullptr, true},
-      {"ItemLoadSKeyOn", &I::doesHaveSKeyOn, true, "-BlackOne -SKeyI +FrontKan +OmotyayaKan +ShutterOp", nullptr, true},
-      {"ItemLoadCoin", &I::doesHaveCoin, true, "+BlackOne +CoinI +CoinL", nullptr, true},
-      {"ItemLoadCoinOn", &I::doesHaveCoinOn, true, "-BlackOne -CoinI +MenuQuiz", nullptr, true},
-      {"ItemLoadPan", &I::doesHavePan, true, "+BlackOne +PanI +PanL", nullptr, true},
-      {"ItemLoadPanOn", &I::doesHavePanOn, true, "-BlackOne -PanI +PBoxOp", nullptr, true},
-      {"ItemLoadDen", &I::doesHaveDen, true, "+BlackOne +DenI +DenL", nullptr, true},
-      {"ItemLoadDenOn", &I::doesHaveDenOn, true, "-BlackOne +RoboHutaOp -DenI", nullptr, true},
-      {"ItemLoadHasa", &I::doesHaveHasa, true, "+BlackOne +RoboQuiz +RoboKan +HasaI +HasaL", nullptr, true},
-      {"ItemLoadHasaOn", &I::doesHaveHasaOn, true, "-BlackOne +BoxAkiK +BBoxOp -HasaI", nullptr, true},
-      {"ItemLoadKoru", &I::doesHaveKoru, true, "+BlackOne +KoruI +KoruL", nullptr, true},
-      {"ItemLoadMKey", &I::doesHaveMKey, true, "+BlackTwo +MKeyI +MKeyL", nullptr, true},
-      {"ItemLoadMKeyOn", &I::doesHaveMKeyOn, true, "-BlackTwo +OmaturiKan +OmaturiIn -MKeyI", nullptr, true},
-      {"ItemLoadSya", &I::doesHaveSya, true, "+BlackTwo +SyaI +SyaL", nullptr, true},
-      {"ItemLoadSyaK", &I::doesHaveSyaK, true, "+BlackOne -BlackTwo -SyaI -KoruI +SyaKI", nullptr, true},
-      {"ItemLoadPaper", &I::doesHavePaper, true,
-       "-BlackOne +BlackThree +OmaturiInK +SyaQuiz +MoguraQuiz +OmaturiDanK -SyaKI +PaperI", nullptr, true},
-      {"ItemLoadOKey", &I::doesHaveOKey, true, "+BlackOne +OKeyI +OKeyL", nullptr, true},
-      {"ItemLoadNuri", &I::doesHaveNuri, true, "+BlackTwo +NuriI +NuriL", nullptr, true},
-      {"ItemLoadHKey", &I::doesHaveHKey, true, "+BlackOne -BlackTwo -NuriI -OKeyI +HKeyI", nullptr, true},
-      {"ItemLoadHKeyOn", &I::doesHaveHKeyOn, true, "-BlackOne +BlockQuiz +FlowerKan +FlowerIn -HKeyI", nullptr, true},
-      {"ItemLoadNuno", &I::doesHaveNuno, true, "+BlackOne +NunoI +NunoL", nullptr, true},
-      {"ItemLoadNunoOn", &I::doesHaveNunoOn, true, "-BlackOne +PanQuiz +CounterK +PanK +NehuE -NunoI +NunoL", nullptr,
-       true},
-      {"ItemLoadHya", &I::doesHaveHya, true, "+BlackOne +HyaI +KinkoK", nullptr, true},
-      {"ItemLoadWater", &I::doesHaveWater, true, "+BlackOne +ZihanK -HyaI +WaterI", nullptr, true},
-      {"ItemLoadWaterOn", &I::doesHaveWaterOn, true, "-BlackOne +UekiQuiz +FlowerInKan +UekiSaku -WaterI", nullptr,
-       true},
-      {"ItemLoadIro", &I::doesHaveIro, true, "+BlackOne +IroI +IroL", nullptr, true},
-      {"ItemLoadIroOn", &I::doesHaveIroOn, true, "-BlackOne +IroQuiz -IroI -PaperM +PaperKan", nullptr, true},
-      {"ItemLoadScop", &I::doesHaveScop, true, "+BlackOne -BlackThree -PaperI +ScopI +ScopL", nullptr, true},
-      {"ItemLoadScopOn", &I::doesHaveScopOn, true, "-BlackOne +TKeyOp -ScopI +IroL", nullptr, true},
-      {"ItemLoadTKey", &I::doesHaveTKey, true, "+BlackOne +TKeyI +TKeyL", nullptr, true},
-      {"ItemLoadTBox", &I::doesHaveTBox, true, "+BlackTwo +TBoxI +TBoxL", nullptr, true},
-      {"ItemLoadSai", &I::doesHaveSai, true, "+BlackOne -BlackTwo +SaiI -TKeyI -TBoxI", nullptr, true},
-  };
-  return rows;
-}
+// The restorers the continue runs are the scene's restorers.rows (read in ItemData.cpp).
 
 namespace {
 // Scene objects Item refers to besides those the restorers write.
@@ -105,6 +43,9 @@ const char* const kScreens[] = {"Title",     "Saisyo", "WhiteOp", "White", "SOpn
 }  // namespace
 
 eng::ClassInfo Item::Describe() {
+  // The hint texts are read now, with the other data files, so that a broken hints.txt stops the
+  // game at its start and not at the first hint.
+  HintRows();
   eng::ClassBuilder<Item> b("Item");
   // The inventory's handlers and steps and the restorers' writes: each line parsed once here,
   // its names resolved when the scene loads. A row that a row schedules is a delayed step, and
@@ -235,11 +176,6 @@ void Item::TitB() { OpenScene("Street"); }
 // The first step of the story not yet done picks the texts; a later step done out of order
 // never matters while an earlier one is open.
 
-namespace {
-constexpr const char* kAllDone = "財布を少年に渡そう！";
-constexpr size_t kPictureAnswerRow = 12;  // the step whose answer is a picture (0-based)
-}  // namespace
-
 const HintRow* Item::CurrentStep() {
   for (const HintRow& row : HintRows())
     if (!Class().boolFields.find(row.flag)->second(*this)) return &row;
@@ -248,14 +184,13 @@ const HintRow* Item::CurrentStep() {
 
 void Item::PushButtonHint() {
   const HintRow* row = CurrentStep();
-  SetText(Ref("text"), row ? row->hint : kAllDone);
+  SetText(Ref("text"), row ? row->hint : HintAllDone());
 }
 
 void Item::PushButtonAnswer() {
   const HintRow* row = CurrentStep();
-  bool picture = row && static_cast<size_t>(row - HintRows().data()) == kPictureAnswerRow;
-  SetShown("UraAnswer", picture);
-  SetText(Ref("textA"), row ? row->answer : kAllDone);
+  SetShown("UraAnswer", row && row->picture);
+  SetText(Ref("textA"), row ? row->answer : HintAllDone());
 }
 
 // With an ad loaded, watching shows it and the unlock waits for its reward; without one the

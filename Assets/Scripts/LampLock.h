@@ -23,7 +23,8 @@ class LampModel {
   int k_;
 };
 
-// What makes one lamp lock (or its inert twin) different from the others: all data.
+// What makes one lamp lock (or its inert twin) different from the others: all data, declared in
+// the scene's locks.decl (LockDecls.h).
 struct LampLockDef {
   std::string name;
   int lamps = 0;
@@ -99,9 +100,4 @@ inline LampLockDef TwinOf(const LampLockDef& live, std::string name) {
   def.lamps = live.lamps;
   def.pictures = live.pictures;
   return def;
-}
-
-// The sequence most locks use: cover, hide the arrow, open the front, then open and release.
-inline std::vector<std::pair<std::string, std::string>> StandardSuccess() {
-  return {{"win", "+White -Down >QC:0.5 log:true ~se1"}, {"QC", "+FrontOp >TOp:1.5"}, {"TOp", "+Down +Op -White ~se2"}};
 }

@@ -52,6 +52,7 @@ class PressModel {
   std::vector<Button> buttons_;
 };
 
+// A panel as the scene's locks.decl declares it (LockDecls.h).
 struct OrderedPressDef {
   std::string name;
   std::vector<std::string> counters;
@@ -114,12 +115,4 @@ eng::ClassInfo OrderedPress::DescribeAs(const OrderedPressDef& def) {
   for (size_t i = 0; i < def.steps.size(); ++i) b.Step(def.steps[i].first, [i](T& t) { t.Run(t.book_->Line(i)); });
   b.Validate([](T& t) { return t.Model().Problems(); });
   return BuildWithDefinition<T>(b, def, book);
-}
-
-// The opening after the winning press: the light goes out, the box shows its intermediate
-// picture, then opens and lets the player go.
-inline std::vector<std::pair<std::string, std::string>> StandardOpening(const std::string& winningLight) {
-  return {{"Kai", "-" + winningLight + " >SeiMae:1.0"},
-          {"SeiMae", "+Mae >Seikai:2.0"},
-          {"Seikai", "-White +Down +Op ~se2"}};
 }

@@ -1,54 +1,75 @@
 #include "AdvanceTable.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <vector>
+
+#include "Lexer.h"
 
 namespace eng {
 
 namespace {
 
-bool ToInt(std::string_view s, int base, long* out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, *out, base);
-  return ec == std::errc() && p == end && !s.empty();
+// A code point written in hexadecimal, as the table's rows begin.
+bool CodePoint(std::string_view word, char32_t* out) {
+  unsigned long cp = 0;
+  const char* end = word.data() + word.size();
+  auto [p, ec] = std::from_chars(word.data(), end, cp, 16);
+  if (word.empty() || ec != std::errc() || p != end || cp > 0x10FFFF) return false;
+  *out = static_cast<char32_t>(cp);
+  return true;
+}
+
+// A word that is a whole number within an int's range.
+bool WholeNumber(std::string_view word, int* out) {
+  double v = 0;
+  if (!Lexer::Number(word, &v) || v != std::floor(v) || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    return false;
+  *out = static_cast<int>(v);
+  return true;
 }
 
 }  // namespace
 
-bool AdvanceTable::Parse(std::string_view text, std::string* error) {
+bool AdvanceTable::Parse(std::string_view text, const std::string& file, std::string* error) {
   *this = AdvanceTable();
-  int number = 0;
-  bool headed = false;
-  auto fail = [&](const std::string& what) {
-    *error = "line " + std::to_string(number) + ": " + what;
+  LoadReport report;
+  auto fail = [&](const SourcePos& pos, const std::string& what) {
+    report.Error(pos, what);
+    *error = report.errors.front();
     return false;
   };
-  for (size_t at = 0; at < text.size();) {
-    size_t eol = text.find('\n', at);
-    if (eol == std::string_view::npos) eol = text.size();
-    std::string_view line = text.substr(at, eol - at);
-    at = eol + 1;
-    ++number;
-    if (line.empty()) continue;
-    size_t space = line.find(' ');
-    std::string_view key = line.substr(0, space);
-    std::string_view value = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  bool headed = false;
+  SourcePos last{file, 0};
+  for (const SourceLine& line : Lexer::Lines(text, file)) {
+    last = line.pos;
+    std::vector<Token> words;
+    if (!Lexer::Words(Lexer::StripComment(line.text), line.pos, &words, &report)) {
+      *error = report.errors.front();
+      return false;
+    }
+    if (words.empty()) continue;
+    const std::string& key = words[0].text;
     if (!headed) {
-      if (line != "street-advances 1")
-        return fail("\"street-advances 1\" expected, found \"" + std::string(line) + "\"");
+      if (words.size() != 2 || key != "street-advances" || words[1].text != "1")
+        return fail(line.pos, "\"street-advances 1\" expected, found \"" + line.text + "\"");
       headed = true;
       continue;
     }
     if (key == "face") {
-      face_ = value;
+      for (size_t i = 1; i < words.size(); ++i) face_ += (i > 1 ? " " : "") + words[i].text;
       continue;
     }
-    long n = 0;
-    if (!ToInt(value, 10, &n)) return fail("a whole number expected after \"" + std::string(key) + "\"");
-    int v = static_cast<int>(n);
+    int v = 0;
+    if (words.size() != 2 || !WholeNumber(words[1].text, &v))
+      return fail(line.pos, "a whole number expected after \"" + key + "\"");
+    char32_t cp = 0;
     if (key == "reference") {
-      if (v <= 0) return fail("the reference size must be above 0");
+      if (v <= 0) return fail(line.pos, "the reference size must be above 0");
       reference_ = v;
     } else if (key == "ascent") {
       ascent_ = v;
@@ -58,15 +79,14 @@ bool AdvanceTable::Parse(std::string_view text, std::string* error) {
       lineSkip_ = v;
     } else if (key == "missing") {
       missing_ = v;
+    } else if (CodePoint(key, &cp)) {
+      advances_[cp] = v;
     } else {
-      long cp = 0;
-      if (!ToInt(key, 16, &cp) || cp < 0 || cp > 0x10FFFF)
-        return fail("a code point (hexadecimal) or a metric's name expected, found \"" + std::string(key) + "\"");
-      advances_[static_cast<char32_t>(cp)] = v;
+      return fail(line.pos, "a code point (hexadecimal) or a metric's name expected, found \"" + key + "\"");
     }
   }
-  if (!headed) return fail("the table is empty");
-  if (reference_ == 0 || lineSkip_ == 0) return fail("the table ends without its reference size and line skip");
+  if (!headed) return fail(last, "the table is empty");
+  if (reference_ == 0 || lineSkip_ == 0) return fail(last, "the table ends without its reference size and line skip");
   return true;
 }
 
@@ -78,9 +98,7 @@ bool AdvanceTable::Load(const std::string& path, std::string* error) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  if (Parse(text.str(), error)) return true;
-  *error = path + ": " + *error;
-  return false;
+  return Parse(text.str(), path, error);
 }
 
 int AdvanceTable::Advance(char32_t c) const {

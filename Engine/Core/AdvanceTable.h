@@ -9,8 +9,8 @@ namespace eng {
 
 // Text measured by a table of a font's metrics at one reference pixel size, made at build time
 // from the window's own face (tools/web/make-font.py): the page wraps and sets its lines by it
-// without a font engine, and gets the widths the window's font gives. The file, one entry a
-// line:
+// without a font engine, and gets the widths the window's font gives. The file, read by the
+// rules of every small text format (Lexer.h), one entry a line:
 //   street-advances 1
 //   face NAME            the family the table was made from
 //   reference PX         the pixel size of every number below
@@ -22,9 +22,10 @@ namespace eng {
 //   HEX N                a code point (hexadecimal) and its advance
 class AdvanceTable : public TextMeasure {
  public:
-  // False with `error` naming the line when `text` is not such a table.
-  bool Parse(std::string_view text, std::string* error);
-  // Parse of the file at `path`; the error names the file.
+  // False with `error` saying where (file:line, `file` naming the text) and why when `text` is
+  // not such a table.
+  bool Parse(std::string_view text, const std::string& file, std::string* error);
+  // Parse of the file at `path`.
   bool Load(const std::string& path, std::string* error);
 
   float Width(std::string_view utf8, float fontSize) const override;

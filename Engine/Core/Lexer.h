@@ -35,7 +35,7 @@ struct Token {
 };
 
 // The rules every small text format of the game shares (scenes, step lines, press rules,
-// restorer writes, settings, scripts):
+// restorer writes, settings, scripts, the page's table of the font's advances):
 //   blanks (spaces and tabs) separate words;
 //   "..." quotes part of a word so that it may hold blanks; inside, \n is a new line and a
 //   backslash takes the next character as it is (\" and \\);

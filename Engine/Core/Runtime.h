@@ -22,8 +22,8 @@ namespace eng {
 // The engine proper: one loaded scene, its behaviours, the game clock and the scheduler.
 // Backends own the main loop: they feed input and call Frame with the elapsed time.
 // Runtime.cpp holds the clock, the scheduler and the frame; the scene is built by BuildScene
-// (SceneBuilder.h), input is InputDispatch.cpp's, the services behind the Behaviour base are
-// BehaviourServices.cpp's.
+// (SceneBuilder.h), input is RuntimeInput.cpp's, the services behind the Behaviour base are
+// RuntimeServices.cpp's.
 class Runtime {
  public:
   Runtime(const ClassRegistry& registry, ProgressStore& store, AudioPort& audio);

@@ -12,7 +12,6 @@
 
 #include "DrawList.h"
 #include "RasterStore.h"
-#include "Screenshotter.h"
 #include "SdlTextMeasure.h"
 
 namespace eng {
@@ -142,37 +141,6 @@ class SdlPainter {
   std::map<unsigned long, CanvasTexture> canvases_;
   float scale_ = 1, offX_ = 0, offY_ = 0, pointScale_ = 1;
   int outW_ = 0, outH_ = 0;
-};
-
-// A painter drawing with a software renderer onto a surface of its own, off any window.
-class SdlOffscreen {
- public:
-  SdlOffscreen(FontFile font, int width, int height, size_t leastBudgetBytes, std::string pictureFolder = "");
-  ~SdlOffscreen();
-  SdlOffscreen(const SdlOffscreen&) = delete;
-  SdlOffscreen& operator=(const SdlOffscreen&) = delete;
-
-  // Null when no software renderer could be made (SDL_GetError says why).
-  SdlPainter* Painter() { return painter_.get(); }
-  // Draws the scene and saves the surface as a PNG.
-  bool SavePng(const Scene& scene, const std::string& file, std::string* error);
-  // Draws the scene and returns its pixels, RGBA row by row from the top (empty without a painter).
-  std::vector<unsigned char> DrawRgba(const Scene& scene);
-
- private:
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::unique_ptr<SdlPainter> painter_;
-};
-
-// Saves screenshots by drawing the scene off screen.
-class SdlScreenshotter : public Screenshotter {
- public:
-  SdlScreenshotter(FontFile font, int width = 540, int height = 960);
-  bool Save(const Scene& scene, const std::string& file, std::string* error) override;
-
- private:
-  SdlOffscreen offscreen_;
 };
 
 }  // namespace eng

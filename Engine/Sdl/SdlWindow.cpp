@@ -46,26 +46,17 @@ bool InitVideo(std::string* error) {
 }
 
 SdlWindow::SdlWindow(Runtime& runtime, FontFile font, WindowOptions options)
-    : rt_(runtime), font_(std::move(font)), opt_(std::move(options)), sdl_(std::make_unique<Sdl>()) {
+    : rt_(runtime),
+      font_(std::move(font)),
+      opt_(std::move(options)),
+      sdl_(std::make_unique<Sdl>()),
+      report_({opt_.reportFirstFrame, opt_.reportFrames, opt_.reportTurns}) {
   startTicks_ = SDL_GetTicks64();
   startCounter_ = SDL_GetPerformanceCounter();
 }
 
 SdlWindow::~SdlWindow() {
-  if (opt_.reportFrames)
-    std::printf(
-        "frames: %lu turns with work, the longest after the first took %.2f ms from waking to "
-        "presenting (the first %.2f ms), %lu over 16 ms\n",
-        framesRun_, longestFrameMs_, firstTurnMs_, framesOver16_);
-  if (opt_.reportFrames && painter_)
-    std::printf("textures: at most %.1f MB kept, within a budget of at most %.1f MB\n",
-                static_cast<double>(painter_->PeakCachedBytes()) / (1 << 20),
-                static_cast<double>(painter_->PeakBudgetBytes()) / (1 << 20));
-  if (opt_.reportTurns)
-    std::printf(
-        "turns: %lu inputs shown, the longest took %.2f ms from the input to presenting its frame, "
-        "%lu over 16 ms\n",
-        turns_, longestTurnMs_, turnsOver16_);
+  report_.End(painter_.get());
   painter_.reset();
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
@@ -207,14 +198,7 @@ void SdlWindow::Present() {
   drawn_ = rt_.GetScene().version;
   exposed_ = false;
   shownAt_ = RealNow();
-  if (first_) {
-    first_ = false;
-    if (opt_.reportFirstFrame) {
-      std::printf("first frame presented after %llu ms\n",
-                  static_cast<unsigned long long>(SDL_GetTicks64() - startTicks_));
-      std::fflush(stdout);
-    }
-  }
+  report_.Presented(static_cast<unsigned long long>(SDL_GetTicks64() - startTicks_));
 }
 
 double SdlWindow::RealNow() const {
@@ -238,15 +222,6 @@ void SdlWindow::BeforeInput() {
   inputAt_ = RealNow();
   inputMs_ = -1;
   pacer_->BeforeInput(inputAt_);
-}
-
-void SdlWindow::CountTurn(double ms, double inputMs, unsigned long rasterised) {
-  ++turns_;
-  longestTurnMs_ = std::max(longestTurnMs_, ms);
-  if (ms > 16) ++turnsOver16_;
-  if (opt_.reportTurns)
-    std::printf("turn: %.2f ms at %.3f s, game time %.2f s (input %.2f ms, frame %.2f ms, %lu pictures rasterised)\n",
-                ms, RealNow(), rt_.Now(), inputMs, ms - inputMs, rasterised);
 }
 
 namespace {
@@ -313,26 +288,13 @@ bool SdlWindow::Pump(double seconds) {
       worked = true;
     }
     const double ms = (RealNow() - woke) * 1000.0;
-    if (worked) {
-      // The first turn draws the title from nothing: that is the start, timed on its own.
-      if (framesRun_++ == 0)
-        firstTurnMs_ = ms;
-      else
-        longestFrameMs_ = std::max(longestFrameMs_, ms);
-      if (framesRun_ > 1 && ms > 16) {
-        ++framesOver16_;
-        if (opt_.reportFrames)
-          std::printf(
-              "slow frame: %.2f ms at game time %.2f s, %lu pictures rasterised in it, %lu read back, %.1f screens "
-              "drawn\n",
-              ms, rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
-              painter_->Rasters().Reads() - readsBefore, painter_->ScreensDrawn());
-      }
-    }
+    if (worked)
+      report_.Frame(ms, {rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore,
+                         painter_->Rasters().Reads() - readsBefore, painter_->ScreensDrawn()});
     if (scriptedInput_ || input) {
       const double inputMs = scriptedInput_ ? inputMs_ : 0;
       scriptedInput_ = false;
-      CountTurn(inputMs + ms, inputMs, painter_->Rasters().Rasterised() - rasterisedBefore);
+      report_.Turn(inputMs + ms, inputMs, RealNow(), rt_.Now(), painter_->Rasters().Rasterised() - rasterisedBefore);
     }
     if (opt_.quitAfter > 0 && (SDL_GetTicks64() - startTicks_) / 1000.0 >= opt_.quitAfter) running_ = false;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FramePacer.h"
+#include "FrameReport.h"
 #include "InputLog.h"
 #include "Runtime.h"
 #include "SdlPainter.h"
@@ -48,8 +49,6 @@ class SdlWindow {
   void Present();
   // Seconds of real time since the window was made.
   double RealNow() const;
-  // One turn ended: an input handled and the frame that shows it, `ms` of work in all.
-  void CountTurn(double ms, double inputMs, unsigned long rasterised);
 
   Runtime& rt_;
   InputLog* log_ = nullptr;
@@ -59,21 +58,18 @@ class SdlWindow {
   std::unique_ptr<Sdl> sdl_;
   std::unique_ptr<SdlPainter> painter_;
   unsigned long drawn_ = ~0ul;
-  bool exposed_ = true, running_ = true, first_ = true;
+  bool exposed_ = true, running_ = true;
   std::unique_ptr<FramePacer> pacer_;
-  // Work per loop turn, from waking to presenting: what must fit in a 60 Hz frame.
-  unsigned long framesRun_ = 0;
-  double longestFrameMs_ = 0, firstTurnMs_ = 0;
-  unsigned long framesOver16_ = 0;
-  // A turn: the work from an input to presenting its result, what a player waits for. A script's
-  // input is handled outside the loop, so its handler's time is added to the loop turn after it.
+  // Work per loop turn, from waking to presenting (what must fit in a 60 Hz frame), and per
+  // turn, from an input to presenting its result (what a player waits for).
+  FrameReport report_;
+  // A script's input is handled outside the loop, so its handler's time is added to the loop
+  // turn after it.
   bool scriptedInput_ = false;  // handled, its frame not yet run
   double inputAt_ = 0, inputMs_ = -1;
   static constexpr double kInputGap = 2 * FramePacer::kFrame;
   static constexpr double kInputGapLongest = 10 * FramePacer::kFrame;  // the most a tap is held back
   double shownAt_ = -1;                                                // real time of the last present
-  unsigned long turns_ = 0, turnsOver16_ = 0;
-  double longestTurnMs_ = 0;
   unsigned long long startTicks_ = 0, startCounter_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "DrawListJson.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace web {
@@ -157,6 +158,13 @@ std::string PicturesAheadJson(const std::vector<eng::WantedPicture>& list) {
     out += '}';
   }
   return out + "]";
+}
+
+void CanvasRowsTopFirst(const eng::PixelTexture& t, std::vector<unsigned char>* rows) {
+  const size_t row = static_cast<size_t>(t.width) * 4;
+  rows->resize(t.rgba.size());
+  for (int y = 0; y < t.height; ++y)
+    std::copy_n(&t.rgba[static_cast<size_t>(y) * row], row, &(*rows)[static_cast<size_t>(t.height - 1 - y) * row]);
 }
 
 }  // namespace web

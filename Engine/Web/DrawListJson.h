@@ -4,6 +4,7 @@
 
 #include "DrawList.h"
 #include "PicturesAhead.h"
+#include "SceneObject.h"
 
 namespace web {
 
@@ -24,5 +25,9 @@ void AppendJsonString(std::string& out, const std::string& s);
 // Pictures to make ready, nearest first: [{"src":"views/v001.svg","w":..,"h":..,"c":tint,"r":rank}],
 // sizes in logical units.
 std::string PicturesAheadJson(const std::vector<eng::WantedPicture>& list);
+
+// A canvas's pixels as the page's canvas takes them, top row first, into `rows` (the texture
+// keeps its bottom row first, as logical units go).
+void CanvasRowsTopFirst(const eng::PixelTexture& texture, std::vector<unsigned char>* rows);
 
 }  // namespace web

@@ -1,7 +1,8 @@
 #pragma once
-// The game as the browser page drives it: the page's host (street.js) calls these through the
-// wasm module. Times are the page's clock in seconds (performance.now() / 1000); positions are
-// logical units with the origin at the bottom left (1080 x 1920).
+// The game as the browser page drives it: the page's host (Engine/Web/host.js and its modules)
+// calls these through the wasm module, bound as JS functions in bridge.js. Times are the page's
+// clock in seconds (performance.now() / 1000); positions are logical units with the origin at
+// the bottom left (1080 x 1920).
 extern "C" {
 
 // Loads the scene and opens the store; `settings` holds KEY=VALUE lines (the settings file's

@@ -1,7 +1,8 @@
 // The game's font on the page: a subset of the window's face holding the characters the game
 // shows, made with the module; the system's face when it cannot be loaded.
 
-// The system's face, for a page whose own font could not be loaded.
+// The system's face, for a page whose own font could not be loaded. The window names the same
+// family in C++ (kFontFamily), street.css in its rules.
 const SYSTEM_FONT_FAMILY = '"Noto Sans CJK JP", "Noto Sans JP", sans-serif';
 const GAME_FONT_NAME = 'Street Noto Sans CJK JP';
 let family = SYSTEM_FONT_FAMILY;

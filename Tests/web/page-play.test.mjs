@@ -95,8 +95,8 @@ const screens = [
 const saved = ['doesHaveSaisyo', 'doesHaveConSta', 'doesHaveDraw', 'doesHaveMap', 'doesHaveBall'];
 // A saved game with every step of the story done up to and including `step`.
 const savedThrough = (step) => {
-  const steps = [...readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../Assets/Scripts/ItemHintTexts.cpp'), 'utf8')
-    .matchAll(/^\s*\{"(doesHave\w+)"/gm)].map((m) => m[1]);
+  const steps = [...readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../Assets/Scenes/Street/hints.txt'), 'utf8')
+    .matchAll(/^step (doesHave\w+)/gm)].map((m) => m[1]);
   return [...new Set([...saved, ...steps.slice(0, steps.indexOf(step) + 1)])];
 };
 const noBanner = 'ads.banner.fill=false';

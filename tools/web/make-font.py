@@ -7,10 +7,12 @@ fontconfig, as the window finds it), holding only the characters the game's text
                              size (see Engine/Core/AdvanceTable.h for the format), which the
                              module wraps its texts by
 
-The texts are every quoted string of the scene files (texts, labels, notices) and every string
-literal of the C++ sources named (the ad stand-in's texts, the hint panels'), plus printable
-ASCII (digits and counters the game builds as it goes). A character the face has no glyph for
-stops the build with the text that uses it named: it would show as an empty box.
+The texts are every quoted string of the scene's files (SCENE_FILE_TYPES: the scene files' texts,
+labels and notices, the hint and answer texts, the item rows and lock declarations) and every
+string literal of the C++ sources named (the few texts the code builds as it goes: the ad
+stand-in's screens, the start notices), plus printable ASCII (digits and counters the game
+builds as it goes). A character the face has no glyph for stops the build with the text that
+uses it named: it would show as an empty box.
 
     make-font.py OUT_DIR SCENE_DIR SOURCE... [--family NAME] [--reference-px N]
 """
@@ -24,6 +26,8 @@ import sys
 from fontTools import subset
 from fontTools.ttLib import TTFont
 
+# The scene's files in the one lexer's format: scenes, and the data files beside them.
+SCENE_FILE_TYPES = (".scene", ".decl", ".rows", ".txt")
 QUOTED = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 ESCAPES = {"n": "\n", "t": "\t", '"': '"', "\\": "\\"}
 
@@ -69,6 +73,7 @@ def main():
     ap.add_argument("out")
     ap.add_argument("scene")
     ap.add_argument("sources", nargs="*")
+    # The family the window draws with (kFontFamily in Assets/Scripts/GameFont.h).
     ap.add_argument("--family", default="Noto Sans CJK JP")
     ap.add_argument("--reference-px", type=int, default=200)
     args = ap.parse_args()
@@ -80,7 +85,7 @@ def main():
     uses = {}  # code point -> where it is first used
     missing = []
     files = [(os.path.join(d, n), "#") for d, _, names in os.walk(args.scene) for n in sorted(names)
-             if n.endswith(".scene")]
+             if n.endswith(SCENE_FILE_TYPES)]
     files += [(s, "//") for s in args.sources]
     for file, comment in files:
         for number, text in texts_of(file, comment):

@@ -1,8 +1,0 @@
-#include "SushiQF.h"
-
-#include "SushiQ.h"
-
-const LampLockDef& SushiQF::Definition() {
-  static const LampLockDef def = TwinOf(SushiQ::Definition(), "SushiQF");
-  return def;
-}
