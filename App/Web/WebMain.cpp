@@ -41,7 +41,7 @@ const char* kFontTable = "/font/advances.txt";
 
 // The page's sound: the game's commands wait in a queue the page takes (street_sounds) and
 // plays through WebAudio. The module carries each clip as MP3 beside where the scene declares
-// its WAV; a missing or broken one stops the start, as in the window.
+// its WAV; a broken one stops the start, as in the window.
 class PageAudio : public eng::RecordingAudio {
  public:
   std::string ClipFile(const std::string& declared) const override {
@@ -51,13 +51,18 @@ class PageAudio : public eng::RecordingAudio {
     return declared.substr(0, declared.size() - wav.size()) + ".mp3";
   }
 
+  bool ClipsComeLater() const override { return true; }
+
   bool LoadClip(const std::string& name, const std::string& file, std::string* error) override {
-    // An MP3 starts with its ID3 tag or with a frame's sync bits.
+    // The page's clips come in street-sounds.data after the first paint (module_data.py checks
+    // each is an MP3 when it packs them), so a clip not there yet is taken; one that is there is
+    // checked here. An MP3 starts with its ID3 tag or with a frame's sync bits.
     std::ifstream in(file, std::ios::binary);
     unsigned char head[3] = {};
     const bool mp3 =
-        in.read(reinterpret_cast<char*>(head), sizeof head) &&
-        ((head[0] == 'I' && head[1] == 'D' && head[2] == '3') || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0));
+        !in.is_open() ||
+        (in.read(reinterpret_cast<char*>(head), sizeof head) &&
+         ((head[0] == 'I' && head[1] == 'D' && head[2] == '3') || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0)));
     if (!mp3) {
       *error = "file " + file + " is not an MP3 sound";
       return false;

@@ -17,6 +17,9 @@ class AudioPort {
   // another format (the page: MP3 made from the scene's WAVs) names its own copy, and that is
   // the file looked for and loaded.
   virtual std::string ClipFile(const std::string& declared) const { return declared; }
+  // Whether the clips' files may come after the scene has started (the page fetches them once
+  // its title is painted): the scene's load then does not look for them.
+  virtual bool ClipsComeLater() const { return false; }
 };
 
 // Whether `file` is a WAV sound (RIFF/WAVE header) every port can play; false with a message.

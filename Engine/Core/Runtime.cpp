@@ -96,7 +96,7 @@ bool Runtime::LoadNext(Loading& load) {
       const ClipDecl& c = doc_.clips[load.clip++];
       const std::string file = audio_.ClipFile(c.file);
       std::error_code ec;
-      if (!fs::is_regular_file(file, ec)) {
+      if (!audio_.ClipsComeLater() && !fs::is_regular_file(file, ec)) {
         report->errors.push_back(c.pos.Describe() + ": sound " + c.name + ": file " + file + " not found");
         return true;
       }

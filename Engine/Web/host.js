@@ -8,12 +8,12 @@
 // the site for play with no network (offline.js) and the one tab that plays (one-tab.js).
 
 import { loadGameFont } from './font.js';
-import { startGame } from './start.js';
+import { startGame, fetchData } from './start.js';
 import { PicturesAhead } from './pictures-ahead.js';
 import { Loop, followVisibility, followResize } from './loop.js';
 import { followPointer } from './input.js';
 import { followBack } from './history.js';
-import { startSound, makeAudioContext } from './sound.js';
+import { startSound, makeAudioContext, fetchClips, SOUNDS_DATA } from './sound.js';
 import { pageState, noticeSayer, noticeTaker, addScriptHook } from './hooks.js';
 import { showLoading } from './loading.js';
 import { takeWaitingVersion, keepForOffline } from './offline.js';
@@ -72,7 +72,12 @@ export async function boot({ canvas, notice, loading: loadingElement, turnNote, 
   const ahead = new PicturesAhead(api, pictures, painter);
   sound = startSound(api, FS, sceneDir);
   Object.assign(stats, { pictures, ahead, sound });
-  loop = new Loop({ api, painter, pictures, ahead, sound, stats, afterTurn: () => store.copyIfSaved(api.saves()), onFirstFrame: () => loading.done() });
+  const firstFrame = () => {
+    loading.done();
+    // The clips, which the title does not need to paint, come once it is up.
+    fetchClips(sound, FS, fetchData(started.served(SOUNDS_DATA), SOUNDS_DATA));
+  };
+  loop = new Loop({ api, painter, pictures, ahead, sound, stats, afterTurn: () => store.copyIfSaved(api.saves()), onFirstFrame: firstFrame });
   if (tab.lost) stopHere(); // taken over while it started
   const afterInput = () => loop.afterInput();
 

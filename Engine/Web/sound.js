@@ -3,8 +3,10 @@
 // are one-shot buffer sources, the music one looping source; the game decides what sounds,
 // this only plays it.
 //
-// Clips are MP3 in the module's file system, with sounds.json (tools/web/clips.py) saying where
-// each clip lies in its decoded MP3: `start` and `length` in samples at `rate` once a decoder
+// Clips are MP3 in the module's file system, put there from street-sounds.data once the title is
+// painted (fetchClips, from host.js: a first visit's title does not wait for 400 kB it does not
+// need to paint), with sounds.json (tools/web/clips.py) saying where each clip lies in its
+// decoded MP3: `start` and `length` in samples at `rate` once a decoder
 // has cut the encoder's lead, `lead` the samples a decoder that keeps it puts in front,
 // `samples` all that was encoded. Playing exactly that stretch makes a loop seamless.
 //
@@ -14,6 +16,9 @@
 // on silently after one console message naming the reason.
 
 import { readIfThere } from './bridge.js';
+import { unpack } from './module-data.js';
+
+export const SOUNDS_DATA = 'street-sounds.data';
 
 const SILENT_DB = -80;
 // An effect asked for before its clip was decoded still plays if it is this late at most.
@@ -48,6 +53,7 @@ export function makeAudioContext() {
 export class PageSound {
   // readFile(path): the bytes of a file of the module's file system, or null.
   // clips: {name: path of its MP3}; table: sounds.json (keys relative to sceneDir).
+  // Until takeClips() hears they are in, no clip is read.
   constructor({ readFile, clips, table, sceneDir }) {
     this.readFile = readFile;
     this.clips = clips;
@@ -62,6 +68,8 @@ export class PageSound {
     this.hidden = false;
     this.ctx = null;
     this.opened = false;
+    this.clipsIn = false;
+    this.arrival = new Promise((resolve) => (this.arrived = resolve)); // true once the clips are in
     if (!table) this.silent('the scene carries no sounds.json; clips play whole');
     requestAnimationFrame(() => setTimeout(() => this.open(), 0));
   }
@@ -88,6 +96,21 @@ export class PageSound {
     this.music = '';
     this.setMusic(music);
     this.decodeAll();
+  }
+
+  // `coming`: a promise settled once the clips are in the file system (rejected when they
+  // cannot be had: the game then plays on silently).
+  takeClips(coming) {
+    coming.then(
+      () => {
+        this.clipsIn = true;
+        this.arrived(true);
+      },
+      (e) => {
+        this.silent(`the clips could not be loaded (${e.message})`);
+        this.arrived(false);
+      },
+    );
   }
 
   silent(why) {
@@ -138,6 +161,7 @@ export class PageSound {
   }
 
   async decode(name) {
+    if (!(await this.arrival)) return null;
     const file = this.clips[name];
     const bytes = file && this.readFile(file);
     if (!bytes) {
@@ -159,6 +183,9 @@ export class PageSound {
   }
 
   async play(name) {
+    // An effect answers a tap: heard seconds later, once its clip has arrived, it would answer
+    // nothing, so before the clips are in it is skipped (music waits for them: setMusic).
+    if (!this.clipsIn) return;
     const askedAt = this.ctx?.currentTime;
     const clip = await this.clip(name);
     if (!clip || this.ctx.currentTime - askedAt > LATE_EFFECT_SECONDS) return;
@@ -203,7 +230,7 @@ export class PageSound {
 }
 
 // The game's sound: the module's clips, played as the game's queue says. The browser lets it
-// start in a user gesture's handler; a hidden page suspends it.
+// start in a user gesture's handler; a hidden page suspends it. Its clips come by fetchClips().
 export function startSound(api, FS, sceneDir) {
   const table = readIfThere(FS, `${sceneDir}/sounds.json`);
   const sound = new PageSound({
@@ -218,4 +245,12 @@ export function startSound(api, FS, sceneDir) {
   window.addEventListener('pagehide', () => sound.setHidden(true));
   window.addEventListener('pageshow', () => sound.setHidden(document.hidden));
   return sound;
+}
+
+// Puts street-sounds.data (`bytes`, a promise) into `FS` and lets `sound` play: 38 files put
+// where they lie, nothing copied, so one task does it.
+export function fetchClips(sound, FS, bytes) {
+  sound.takeClips(bytes.then((b) => {
+    for (const _ of unpack(FS, b, SOUNDS_DATA));
+  }));
 }

@@ -83,9 +83,9 @@ export async function runSteps(steps, { progress = () => {}, record = [] } = {})
   return record;
 }
 
-// The module's data file, asked for at once (index.html preloads it), as bytes; a clear error
-// naming the file when it cannot be had.
-async function fetchData(url, name) {
+// A data file of the module (street.data, asked for at once: index.html preloads it), as bytes;
+// a clear error naming the file when it cannot be had.
+export async function fetchData(url, name) {
   let response;
   try {
     response = await fetch(url);
@@ -126,7 +126,8 @@ function* firstPictures(api, painter, pictures) {
 }
 
 // Starts the game in steps: resolves to what the page then wires ({ module, api, FS, store,
-// pictures, painter }), or rejects with what stopped it, in words for the player.
+// pictures, painter, served }, served(file) the URL of a module's file), or rejects with what
+// stopped it, in words for the player.
 // `moduleUrl` and `files` as boot() takes them; `settings` the game's KEY=VALUE lines;
 // `onArrival()` a picture asked for by a paint has arrived; `onMovedOn()` a copy found the save
 // has moved on in another tab; `stats` is window.street; `say(text)`
@@ -135,7 +136,7 @@ export async function startGame({ canvas, moduleUrl, moduleFactory, files, scene
   const served = (file) => new URL(files[file] ?? file, new URL(moduleUrl, location.href)).href;
   const data = fetchData(served('street.data'), 'street.data');
   data.catch(() => {}); // told by its step, not as an unhandled rejection meanwhile
-  const started = {};
+  const started = { served };
   const steps = [
     {
       name: 'module',

@@ -15,7 +15,9 @@ import { serveSite } from './site-server.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const site = process.env.STREET_SITE || join(root, 'build', 'web', 'site');
-const font = join(root, 'build', 'web', 'font', 'street-font.woff2');
+// The module the second build is assembled from: the one the site was (build/web, or STREET_MODULE).
+const moduleDir = process.env.STREET_MODULE || join(root, 'build', 'web');
+const font = join(moduleDir, 'font', 'street-font.woff2');
 const skip = (!moduleBuilt && 'the game module is not built (tools/street web)') || (!existsSync(font) && `the page's font is not built (${font})`);
 const shots = process.env.STREET_SHOTS; // a folder for the screenshots, to look at them
 const story = readFileSync(join(root, 'Tests', 'scripts', 'story.script'), 'utf8');
@@ -33,7 +35,7 @@ before(async () => {
   cpSync(join(root, 'Engine', 'Web'), page, { recursive: true });
   appendFileSync(join(page, 'street.css'), ':root { --build-mark: 2; }\n');
   secondBuild = join(work, 'second');
-  const run = spawnSync('/usr/bin/python3', [join(root, 'tools/web/assemble-site.py'), secondBuild, '--page', page, '--font', font], { encoding: 'utf8' });
+  const run = spawnSync('/usr/bin/python3', [join(root, 'tools/web/assemble-site.py'), secondBuild, '--page', page, '--module', moduleDir, '--font', font], { encoding: 'utf8' });
   assert.equal(run.status, 0, `the second build: ${run.stderr}`);
 });
 after(async () => {
@@ -133,7 +135,7 @@ async function restart(page) {
   }
 }
 
-test('after a first visit the game starts with no network at all: the title, a new game into the town, a save', { skip, timeout: 90000 }, async () => {
+test('after a first visit the game starts with no network at all: the title and its music, a new game into the town, a save', { skip, timeout: 90000 }, async () => {
   const server = await serveSite(site);
   const context = await browser.newContext(phone);
   const { page, errors } = await open(context, server.url);
@@ -143,6 +145,9 @@ test('after a first visit the game starts with no network at all: the title, a n
   await restart(page);
   assert.equal(await page.evaluate(() => window.street.state), 'running');
   assert.equal((await playScript(page, 'expect shown TitleStart')).error, '');
+  // The clips, fetched after the title is painted, come from the cache too: the music plays.
+  assert.equal(await page.evaluate(() => window.street.sound.arrival), true);
+  await page.waitForFunction(() => window.street.sound.started.bgm === 1, null, { timeout: 20000, polling: 100 });
   if (shots) await page.screenshot({ path: join(shots, 'offline-title.png') });
   assert.equal((await playScript(page, opening)).error, '');
   await settled(page);

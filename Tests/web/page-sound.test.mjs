@@ -80,6 +80,53 @@ test("the title's music loops over its clip's stretch; a tap on the menu button 
   await context.close();
 });
 
+// The clips come in a file of their own (street-sounds.data) once the title is painted: here it
+// is held back until then, and the title paints without it. Meanwhile an effect is skipped and
+// the title's music waits; once the file is in, the music starts and effects play. A file that
+// cannot be had is said once, and the game plays on silent.
+test("the title paints before the clips' file comes; the music waits for it, an effect before it is skipped", { skip, timeout: 60000 }, async () => {
+  const SOUNDS = /\/street-sounds\.[0-9a-f]+\.data$/;
+  for (const fails of [false, true]) {
+    const context = await shared.browser.newContext(phone);
+    let release, asked = null;
+    const held = new Promise((resolve) => (release = resolve));
+    await context.route(SOUNDS, async (route) => {
+      asked ??= true;
+      await held;
+      if (fails) await route.abort();
+      else await route.continue();
+    });
+    const { page, errors } = await open(context, shared.server.url);
+    const warnings = [];
+    page.on('console', (m) => m.type() === 'warning' && m.text().startsWith('sound:') && warnings.push(m.text()));
+    await until(page, () => window.street.firstFrameAt > 0);
+    await until(page, () => window.street.sound.ctx);
+    assert.equal(asked, true, 'asked for once the title is up');
+    const before = await page.evaluate(async () => {
+      const s = window.street.sound;
+      await s.play('se10');
+      return { started: { ...s.started }, music: s.music, clipsIn: s.clipsIn };
+    });
+    assert.deepEqual(before, { started: {}, music: 'bgm', clipsIn: false });
+    release();
+    if (fails) {
+      assert.equal(await page.evaluate(() => window.street.sound.arrival), false);
+      assert.equal((await playScript(page, CONTINUE + 'tap MenuButton\n')).error, '', 'the game plays on');
+      assert.deepEqual(await page.evaluate(() => window.street.sound.started), {});
+      assert.deepEqual(warnings.length, 1, warnings.join('\n'));
+      assert.match(warnings[0], /^sound: the clips could not be loaded \(the game's data street-sounds\.data could not be loaded .+\): the game plays on without it$/);
+    } else {
+      await until(page, () => window.street.sound.started.bgm === 1);
+      await page.evaluate(() => window.street.sound.play('se10'));
+      await until(page, () => window.street.sound.started.se10 === 1);
+      assert.deepEqual(warnings, []);
+    }
+    // (the browser's own line for the request it was refused)
+    assert.deepEqual(errors, fails ? ['Failed to load resource: net::ERR_FAILED'] : []);
+    await context.close();
+  }
+});
+
 // The ears' stand-in: each clip's stretch of its decoded MP3 against its WAV, both decoded by
 // the page's own context (so both are resampled alike): as long to the sample, and aligned to
 // the sample (a stretch one sample off differs more), so a loop of it is the WAV's loop. The

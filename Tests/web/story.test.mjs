@@ -153,15 +153,18 @@ test('the start in steps: short pieces in order, the game street_start makes, an
   assert.match(broken.error, /missing\.scene/);
 });
 
-test("the scene's clips are the module's MP3s: a missing or broken one stops the start, named", async () => {
+// The clips come after the start (street-sounds.data, once the title is painted): one not there
+// yet is taken, one that is there and is no MP3 stops the start, named.
+test("the scene's clips are the module's MP3s: a broken one stops the start, named; one still to come does not", async () => {
   const { m } = await startGame();
+  m.FS.mkdirTree('/scene/sounds');
   m.FS.writeFile('/scene/sounds/broken.mp3', 'RIFF, not an MP3');
-  m.FS.writeFile('/scene/probe.scene', 'sound se sounds/se.wav\nsound gone sounds/gone.wav\nsound broken sounds/broken.wav\nRoot\n');
+  m.FS.writeFile('/scene/sounds/good.mp3', new Uint8Array([0xff, 0xfb, 0x90, 0x00]));
+  m.FS.writeFile('/scene/probe.scene', 'sound good sounds/good.wav\nsound coming sounds/coming.wav\nsound broken sounds/broken.wav\nRoot\n');
   assert.equal(m.ccall('street_start', 'number', ['string', 'number'], ['scene=/scene/probe.scene', 0]), 1);
   const error = m.UTF8ToString(m._street_error());
-  assert.match(error, /probe\.scene:2: sound gone: file \/scene\/sounds\/gone\.mp3 not found/);
   assert.match(error, /probe\.scene:3: sound broken: file \/scene\/sounds\/broken\.mp3 is not an MP3 sound/);
-  assert.doesNotMatch(error, /sound se:/);
+  assert.doesNotMatch(error, /sound (good|coming):/);
 });
 
 test('the title as the draw list shows it: a tap on the shown はじめから starts the opening', async () => {

@@ -5,10 +5,11 @@
                          [--stand-in FILE] [--native FILE]
 
 OUT is emptied first. Into it go the page and its host (every file of --page but the C++ and
-CMake sources), the game module (street.js, .wasm and .data from --module; the module's data
-carries the scene's pictures and sounds), the page's font as font/street-font.woff2, and the
+CMake sources), the game module (street.js, .wasm, .data and street-sounds.data from --module;
+the module's data carries the scene's pictures, its sounds' data the clips, fetched after the
+first paint), the page's font as font/street-font.woff2, and the
 files of each --extra folder. --stand-in FILE takes the module's glue and wasm places with one
-file (the page's tests run the host against a stand-in module), whose data holds no files.
+file (the page's tests run the host against a stand-in module), whose data files hold none.
 --native names the native game (build/default/street by default), which takes the title's
 picture the HTML shows at once.
 
@@ -29,7 +30,7 @@ from site_fail import fail
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-MODULE_FILES = ("street.js", "street.wasm", "street.data")
+MODULE_FILES = ("street.js", "street.wasm", "street.data", "street-sounds.data")
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".cmake")
 
 
@@ -48,7 +49,7 @@ def copy_page(out, page):
 
 def copy_module(out, module, stand_in):
     for name in MODULE_FILES:
-        if stand_in and name == "street.data":
+        if stand_in and name.endswith(".data"):
             module_data.write(os.path.join(out, name), [])  # the stand-in reads no files
             continue
         source = stand_in or os.path.join(module, name)

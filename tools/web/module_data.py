@@ -3,10 +3,14 @@
 page downloads, street.data, which the page's host puts into the module's file system a few
 files at a time (Engine/Web/module-data.js), so that no task of the start is long:
 
-    module_data.py OUT MOUNT=SOURCE...
+    module_data.py OUT [--sounds SOUNDS_OUT] MOUNT=SOURCE...
 
 Each MOUNT=SOURCE puts SOURCE (a folder, taken whole, or a file) at MOUNT in the module's file
 system: /scene=build/web/scene /font/advances.txt=build/web/font/advances.txt.
+
+With --sounds, the clips (*.mp3) go into a second package of the same form, SOUNDS_OUT: the title
+needs none of them to paint, so the page fetches them once it is up and the first visit does not
+wait for them. Each is checked to be an MP3 here, since the module's start no longer sees them.
 
 The file: the line "street-data 1\\n", the index's length in bytes (4 bytes, little-endian), the
 index (UTF-8 JSON: [[path, size], ...] in the order the contents follow), then every file's bytes.
@@ -56,16 +60,35 @@ def write(out, files):
     os.replace(partial, out)
 
 
+def is_mp3(path):
+    """An MP3 starts with its ID3 tag or with a frame's sync bits."""
+    with open(path, "rb") as f:
+        head = f.read(3)
+    return head == b"ID3" or (len(head) >= 2 and head[0] == 0xFF and head[1] & 0xE0 == 0xE0)
+
+
 def main():
-    if len(sys.argv) < 3:
-        fail("usage: module_data.py OUT MOUNT=SOURCE...")
-    out, mounts = sys.argv[1], sys.argv[2:]
+    args = sys.argv[1:]
+    sounds_out = None
+    if args[1:2] == ["--sounds"]:
+        sounds_out = args[2:3] and args[2]
+        del args[1:3]
+    if len(args) < 2 or sounds_out == []:
+        fail("usage: module_data.py OUT [--sounds SOUNDS_OUT] MOUNT=SOURCE...")
+    out, mounts = args[0], args[1:]
     files = []
     for mount in mounts:
         target, sep, source = mount.partition("=")
         if not sep or not target.startswith("/"):
             fail(f"{mount}: MOUNT=SOURCE expected, MOUNT an absolute path")
         files += files_of(target.rstrip("/"), source)
+    if sounds_out is not None:
+        clips = [f for f in files if f[0].endswith(".mp3")]
+        for mount, path in clips:
+            if not is_mp3(path):
+                fail(f"{path} (at {mount}) is not an MP3 sound")
+        write(sounds_out, clips)
+        files = [f for f in files if not f[0].endswith(".mp3")]
     write(out, files)
 
 

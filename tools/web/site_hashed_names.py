@@ -1,6 +1,6 @@
 """A step of assemble-site.py: content-hashed names for the large files, so a host can keep them for ever.
 
-The module's three files and the font always get one (street.js becomes street.<hash>.js); so
+The module's files and the font always get one (street.js becomes street.<hash>.js); so
 does every picture the page refers to only from index.html or the web app manifest (icons, the
 title's picture). What refers to them is rewritten: index.html (preload links, boot's options)
 and the manifest. The module's glue asks for its .wasm and .data by their own names at run time,
@@ -14,7 +14,7 @@ import os
 import re
 from site_fail import fail
 
-ALWAYS = ("street.js", "street.wasm", "street.data", "font/street-font.woff2")
+ALWAYS = ("street.js", "street.wasm", "street.data", "street-sounds.data", "font/street-font.woff2")
 PICTURE_SUFFIXES = (".png", ".webp", ".jpg", ".jpeg", ".svg", ".ico", ".avif", ".gif")
 # Files whose text names the site's files; pictures named only here are renamed.
 REFERRERS_SUFFIXES = (".html", ".webmanifest")
