@@ -27,24 +27,6 @@ std::vector<Words> LinesOf(std::string_view text, const std::string& file, eng::
   return out;
 }
 
-// Reads one of the scene's data files the game carries; a broken one stops the game at its
-// start with every error it found.
-template <class Table, class ReadFn>
-Table ReadCarried(const char* name, ReadFn read) {
-  Table table;
-  eng::LoadReport report;
-  const SceneDataFile* file = FindSceneData(name);
-  if (!file)
-    throw std::runtime_error(std::string("the game carries no ") + name + ": the build names it in SCENE_DATA_FILES");
-  if (!read(file->text, file->path, &table, &report)) {
-    std::string all;
-    for (const std::string& e : report.errors) all += (all.empty() ? "" : "\n") + e;
-    std::fprintf(stderr, "%s\n", all.c_str());
-    throw std::runtime_error(all);
-  }
-  return table;
-}
-
 }  // namespace
 
 bool ReadItemRows(std::string_view text, const std::string& file, ItemRowTable* out, eng::LoadReport* report) {

@@ -300,18 +300,6 @@ bool ReadLockDecls(std::string_view text, const std::string& file, LockDecls* ou
 }
 
 const LockDecls& SceneLocks() {
-  static const LockDecls decls = [] {
-    LockDecls d;
-    eng::LoadReport report;
-    const SceneDataFile* file = FindSceneData("locks.decl");
-    if (!file) throw std::runtime_error("the game carries no locks.decl: the build names it in SCENE_DATA_FILES");
-    if (!ReadLockDecls(file->text, file->path, &d, &report)) {
-      std::string all;
-      for (const std::string& e : report.errors) all += (all.empty() ? "" : "\n") + e;
-      std::fprintf(stderr, "%s\n", all.c_str());
-      throw std::runtime_error(all);
-    }
-    return d;
-  }();
+  static const LockDecls decls = ReadCarried<LockDecls>("locks.decl", ReadLockDecls);
   return decls;
 }
