@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -409,6 +410,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const auto& [chosen, run] : kModes)
-    if (chosen(opt)) return run(opt);
+    if (chosen(opt)) {
+      // The game's own data files are read as its classes are registered: a broken one (a build
+      // made from an edited file) stops the game here with its errors, rather than abort.
+      try {
+        return run(opt);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "the game cannot start: %s\n", e.what());
+        return 1;
+      }
+    }
   return 0;
 }
