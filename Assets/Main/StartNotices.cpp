@@ -26,6 +26,11 @@ std::string UnwritableWhy(int error) {
   }
 }
 
+// How many settings of `what` were skipped, counted in `unit`, and where the first one is.
+std::string SkippedNotice(const char* what, size_t count, const char* unit, const std::string& first) {
+  return what + std::to_string(count) + unit + "を無視しました\n（" + first + (count > 1 ? " ほか）" : "）");
+}
+
 }  // namespace
 
 std::string StoreNotice(const eng::ProgressStore& store) {
@@ -50,12 +55,10 @@ std::string SettingsFileNotice(const std::string& path, const std::vector<std::s
     while (end < where.size() && std::isdigit(static_cast<unsigned char>(where[end]))) ++end;
     where = std::filesystem::path(path).filename().string() + where.substr(path.size(), end - path.size());
   }
-  std::string line = "設定ファイルの" + std::to_string(errors.size()) + "行を無視しました\n（" + where;
-  return line + (errors.size() > 1 ? " ほか）" : "）");
+  return SkippedNotice("設定ファイルの", errors.size(), "行", where);
 }
 
 std::string AddressSettingsNotice(const std::vector<std::string>& skippedKeys) {
   if (skippedKeys.empty()) return "";
-  return "URLの設定の" + std::to_string(skippedKeys.size()) + "個を無視しました\n（" + skippedKeys.front() +
-         (skippedKeys.size() > 1 ? " ほか）" : "）");
+  return SkippedNotice("URLの設定の", skippedKeys.size(), "個", skippedKeys.front());
 }
