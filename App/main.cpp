@@ -35,6 +35,7 @@
 #include "SdlWindow.h"
 #include "Settings.h"
 #include "StartNotices.h"
+#include "WindowHeights.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ const char* kUsage =
     "              scene's folder), \"(delayed step)\" or \"(bound nowhere)\" for a method no\n"
     "              control calls, then after \"# bound nowhere\" the handlers no control calls\n"
     "       street --bake-pictures DIR [--window-height POINTS]\n"
-    "              rasterise every picture of the scene for a window of that height (1920 by\n"
-    "              default) into DIR, the read-only folder a build ships beside the executable\n"
+    "              rasterise every picture of the scene for each height a window starts at (960,\n"
+    "              1440, 1920), or for that height only, into DIR, the read-only folder a build\n"
+    "              ships beside the executable, with an index of the heights it holds\n"
     "any mode: --set KEY=VALUE overrides a setting (for example ads.rewarded.fill=false)\n"
     "window options: --window-height POINTS, --quit-after SECONDS, --report-first-frame,\n"
     "                --report-frames (at the end: frames drawn and the longest one's work),\n"
@@ -273,11 +275,17 @@ int BakePictures(const Options& opt) {
   const Setup setup = ReadSettings(opt);
   Game game;
   if (!LoadScene(game, setup.scenePath, "no pictures baked")) return 1;
-  // A window of that height shows the screen at this many pixels per logical unit.
-  const float scale = (opt.windowHeight > 0 ? opt.windowHeight : 1920) / eng::kScreenHeight;
-  std::vector<eng::RasterStore::Wanted> list = eng::SdlPainter::RasterList(game.Rt().GetScene(), {}, scale);
+  std::vector<int> heights(std::begin(eng::kWindowStartHeights), std::end(eng::kWindowStartHeights));
+  if (opt.windowHeight > 0) heights = {opt.windowHeight};
+  std::vector<eng::RasterStore::Wanted> list;
+  for (int height : heights) {
+    // A window of that height shows the screen at this many pixels per logical unit.
+    const float scale = height / eng::kScreenHeight;
+    for (eng::RasterStore::Wanted& w : eng::SdlPainter::RasterList(game.Rt().GetScene(), {}, scale))
+      list.push_back(std::move(w));
+  }
   std::string err;
-  if (!eng::RasterStore::Bake(opt.bake, list, std::max(1u, std::thread::hardware_concurrency()), &err)) {
+  if (!eng::RasterStore::Bake(opt.bake, list, heights, std::max(1u, std::thread::hardware_concurrency()), &err)) {
     std::fprintf(stderr, "--bake-pictures: %s\n", err.c_str());
     return 1;
   }

@@ -190,6 +190,33 @@ void BM_SaveToDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToDisk)->Unit(benchmark::kMicrosecond);
 
+// A picture read back from the player's cache into a surface (the file in the system's cache),
+// what a frame pays for a picture it has no texture of: a full-screen one at 1920 and an item.
+void BM_StoredPictureRead(benchmark::State& state, const char* picture, int w, int h) {
+  const auto folder = std::filesystem::temp_directory_path() / "street-bench-pictures";
+  std::filesystem::remove_all(folder);
+  eng::Logger().SetEcho(false);
+  const std::string svg = std::string(STREET_SCENE_DIR) + "/" + picture;
+  {
+    eng::RasterStore store(folder.string());
+    std::string err;
+    SDL_FreeSurface(store.Load(svg, w, h, &err));
+  }
+  eng::RasterStore store(folder.string());
+  for (auto _ : state) {
+    SDL_Surface* s = store.LoadStored(svg, w, h);
+    if (!s) throw std::runtime_error(std::string(picture) + " was not stored");
+    SDL_FreeSurface(s);
+  }
+  state.counters["file_kB"] =
+      static_cast<double>(std::filesystem::begin(std::filesystem::directory_iterator(folder))->file_size()) / 1000;
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK_CAPTURE(BM_StoredPictureRead, title_1080x1920, "pictures/title.svg", 1080, 1920)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StoredPictureRead, item_240x240, "pictures/items/Shutter.svg", 240, 240)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 // The longest hint laid out in the hint panel with the game's font: its break opportunities

@@ -109,7 +109,7 @@ TEST(PainterAhead, AFirstStartRasterisesEachPictureOnce) {
   p.painter->Rasters().Ahead({});
   p.painter->Rasters().Drain();
   size_t stored = 0;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) stored += e.path().extension() == ".rgba";
+  for (const auto& e : std::filesystem::directory_iterator(folder)) stored += e.path().extension() == ".lz4";
   EXPECT_EQ(p.painter->Rasters().Rasterised(), stored);
 }
 

@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "RasterStore.h"
 #include "TestGame.h"
+#include "WindowHeights.h"
 
 namespace {
 
@@ -39,9 +40,11 @@ std::string LoadPixels(eng::RasterStore& store, const std::string& svg, int w, i
   return p;
 }
 
+// The files of a folder but a baked folder's index of heights.
 std::vector<std::filesystem::path> Stored(const std::string& folder) {
   std::vector<std::filesystem::path> out;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename() != "heights") out.push_back(e.path());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -65,7 +68,7 @@ TEST(RasterStore, APictureReadBackIsThePictureRasterised) {
   EXPECT_EQ(store.Rasterised(), 0u);
   EXPECT_TRUE(again == first) << "the pixels read back differ from those rasterised";
   ASSERT_EQ(Stored(folder).size(), 1u);
-  EXPECT_LT(std::filesystem::file_size(Stored(folder)[0]), 200u * 120 * 4 / 4) << "flat colour is kept as runs";
+  EXPECT_LT(std::filesystem::file_size(Stored(folder)[0]), 200u * 120 * 4 / 4) << "flat colour is kept packed";
 
   // Another size is another picture; so is a changed file.
   LoadPixels(store, svg, 100, 60);
@@ -75,37 +78,71 @@ TEST(RasterStore, APictureReadBackIsThePictureRasterised) {
   EXPECT_FALSE(LoadPixels(store, svg, 200, 120) == first) << "a changed file is rasterised again";
 }
 
+// Whatever a stored file holds, the picture drawn is the one rasterised: a file that is not
+// exactly what this version writes for that picture is rasterised again, and never unpacked past
+// the picture's own pixels.
 TEST(RasterStore, DamagedFilesAreRasterisedAgain) {
   TempDir dir;
   std::string svg = dir.File("pic.svg");
   std::ofstream(svg) << kSvg;
   std::string folder = dir.File("cache");
-  std::string good;
+  std::string good, goodSmall;
   {
     eng::RasterStore store(folder);
     good = LoadPixels(store, svg, 200, 120);
+    goodSmall = LoadPixels(store, svg, 100, 60);
   }
-  const std::string file = Stored(folder).at(0).string();
-  const std::string bytes = [&] {
+  auto read = [](const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
+  };
+  // The larger file is the 200 x 120 picture's.
+  auto files = Stored(folder);
+  ASSERT_EQ(files.size(), 2u);
+  if (std::filesystem::file_size(files[0]) < std::filesystem::file_size(files[1])) std::swap(files[0], files[1]);
+  const std::string file = files[0].string(), smallFile = files[1].string();
+  const std::string bytes = read(file), small = read(smallFile);
+  // The header: magic, width, height, packed length (4 bytes each), key, check (8 each).
+  constexpr size_t kHeader = 32, kWidthAt = 4, kPackedAt = 12, kKeyAt = 16;
+  ASSERT_GT(bytes.size(), kHeader + 16);
+  std::string flipped = bytes;
+  flipped[kHeader + (bytes.size() - kHeader) / 2] ^= 0x40;
+  std::string otherSize = bytes;
+  otherSize[kWidthAt] = static_cast<char>(201);
+  // The larger picture's block (and its check, which is over the block) under the smaller one's
+  // magic, size and key: it unpacks to more than the smaller picture holds.
+  std::string larger =
+      small.substr(0, kPackedAt) + bytes.substr(kPackedAt, 4) + small.substr(kKeyAt, 8) + bytes.substr(kKeyAt + 8);
+  // And the smaller one's under the larger one's header: it unpacks to too few pixels.
+  std::string fewer =
+      bytes.substr(0, kPackedAt) + small.substr(kPackedAt, 4) + bytes.substr(kKeyAt, 8) + small.substr(kKeyAt + 8);
+  // An earlier version's file (runs of one colour, or raw pixels) for the same picture and key.
+  std::string earlier = "STRP" + bytes.substr(kWidthAt, 8) + std::string(4, '\0') + bytes.substr(kKeyAt, 8) +
+                        std::string(200 * 120 * 4, '\x7f');
   struct Case {
     const char* name;
     std::string content;
+    bool small = false;  // in the 100 x 60 picture's file
   };
-  std::string hugeRun = bytes;
-  std::memset(&hugeRun[24], 0xff, 4);  // the first run's count: longer than the picture
   const Case cases[] = {
       {"cut off", bytes.substr(0, bytes.size() / 2)},
+      {"cut off in the header", bytes.substr(0, 20)},
+      {"longer than its header says", bytes + "x"},
       {"garbage", std::string(bytes.size(), 'x')},
       {"empty", ""},
-      {"a run past the end", hugeRun},
+      {"a byte of the packed pixels flipped", flipped},
+      {"a header naming another size", otherSize},
+      {"a larger picture's pixels", larger, true},
+      {"a smaller picture's pixels", fewer},
+      {"an earlier version's file", earlier},
   };
   for (const Case& c : cases) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+    std::ofstream(c.small ? smallFile : file, std::ios::binary | std::ios::trunc) << c.content;
     eng::RasterStore store(folder);
-    EXPECT_TRUE(LoadPixels(store, svg, 200, 120) == good) << c.name;
+    if (c.small)
+      EXPECT_TRUE(LoadPixels(store, svg, 100, 60) == goodSmall) << c.name;
+    else
+      EXPECT_TRUE(LoadPixels(store, svg, 200, 120) == good) << c.name;
     EXPECT_EQ(store.Rasterised(), 1u) << c.name;
   }
 }
@@ -121,6 +158,24 @@ TEST(RasterStore, APictureBeingWrittenIsNotTakenForOneLeftByAClosedGame) {
   { eng::RasterStore store(folder); }  // its worker looks through the folder before it stops
   EXPECT_TRUE(std::filesystem::exists(fresh));
   EXPECT_FALSE(std::filesystem::exists(old));
+}
+
+// An earlier version's pictures are never read again: the look through the folder removes them.
+TEST(RasterStore, AnEarlierVersionsPicturesAreRemoved) {
+  TempDir dir;
+  std::string svg = dir.File("pic.svg");
+  std::ofstream(svg) << kSvg;
+  std::string folder = dir.File("cache");
+  std::filesystem::create_directories(folder);
+  const std::string earlier = folder + "/0000000000000001.rgba";
+  std::ofstream(earlier) << "STRP";
+  {
+    eng::RasterStore store(folder);
+    LoadPixels(store, svg, 20, 12);
+  }
+  const auto left = Stored(folder);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].string(), earlier) << "only this version's picture is kept";
 }
 
 TEST(RasterStore, AFolderThatCannotBeWrittenStillDraws) {
@@ -165,7 +220,7 @@ TEST(RasterStore, BakedPicturesAreReadAndNeverRasterisedAgain) {
     list.push_back({svg, 60 + i, 40});
   }
   std::string error;
-  ASSERT_TRUE(eng::RasterStore::Bake(baked, list, 2, &error)) << error;
+  ASSERT_TRUE(eng::RasterStore::Bake(baked, list, {}, 2, &error)) << error;
   const auto bakedFiles = Stored(baked);
   EXPECT_EQ(bakedFiles.size(), 3u);
   {
@@ -186,7 +241,7 @@ TEST(RasterStore, BakedPicturesAreReadAndNeverRasterisedAgain) {
   list.pop_back();
   std::map<std::filesystem::path, std::filesystem::file_time_type> made;
   for (const auto& f : bakedFiles) made[f] = std::filesystem::last_write_time(f);
-  ASSERT_TRUE(eng::RasterStore::Bake(baked, list, 2, &error)) << error;
+  ASSERT_TRUE(eng::RasterStore::Bake(baked, list, {}, 2, &error)) << error;
   const auto now = Stored(baked);
   EXPECT_EQ(now.size(), 2u);
   int kept = 0;
@@ -211,9 +266,63 @@ TEST(RasterStore, BakingAPictureThatCannotBeRasterisedSaysWhich) {
   // only for threads it made or when asked (the test's own thread would leave it to the leak
   // checker).
   std::thread([&] {
-    baked = eng::RasterStore::Bake(dir.File("baked"), {{bad, 10, 10}}, 1, &error);
+    baked = eng::RasterStore::Bake(dir.File("baked"), {{bad, 10, 10}}, {960}, 1, &error);
     SDL_TLSCleanup();
   }).join();
   EXPECT_FALSE(baked);
   EXPECT_NE(error.find("broken.svg"), std::string::npos) << error;
+  EXPECT_TRUE(eng::RasterStore::BakedHeightsIn(dir.File("baked")).empty()) << "no index for a bake that failed";
+}
+
+// A bake for two window heights holds both sizes of every picture and says which heights it
+// holds; baking one height again leaves only that one's.
+TEST(RasterStore, TheBakedHeightsAreReadBack) {
+  TempDir dir;
+  const std::string baked = dir.File("baked");
+  std::vector<eng::RasterStore::Wanted> list;
+  for (int i = 0; i < 2; ++i) {
+    std::string svg = dir.File("pic" + std::to_string(i) + ".svg");
+    std::ofstream(svg) << kSvg;
+    for (int height : {1440, 960}) list.push_back({svg, 100 * height / 1920, 60 * height / 1920});
+  }
+  std::string error;
+  ASSERT_TRUE(eng::RasterStore::Bake(baked, list, {1440, 960}, 2, &error)) << error;
+  EXPECT_EQ(Stored(baked).size(), 4u);
+  EXPECT_EQ(eng::RasterStore("", baked).BakedHeights(), (std::vector<int>{960, 1440}));
+  EXPECT_TRUE(eng::RasterStore(dir.File("cache")).BakedHeights().empty()) << "no baked folder";
+  EXPECT_TRUE(eng::RasterStore("", dir.File("cache")).BakedHeights().empty()) << "a folder without an index";
+
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.w != 50; }), list.end());
+  ASSERT_TRUE(eng::RasterStore::Bake(baked, list, {960}, 2, &error)) << error;
+  EXPECT_EQ(Stored(baked).size(), 2u);
+  EXPECT_EQ(eng::RasterStore::BakedHeightsIn(baked), std::vector<int>{960});
+
+  // A damaged index: what is not a height is passed over, and said.
+  std::ofstream(baked + "/heights") << "1920\nbig\n\n960\n-5\n";
+  eng::Logger().Clear();
+  EXPECT_EQ(eng::RasterStore::BakedHeightsIn(baked), (std::vector<int>{960, 1920}));
+  EXPECT_TRUE(eng::Logger().Contains("heights:2: \"big\" is not a window height"));
+}
+
+// A window opened with no height asked for takes the largest baked height that fits nine tenths
+// of the screen, so that its first start reads its pictures instead of rasterising them.
+TEST(RasterStore, TheDefaultWindowHeightIsABakedOneThatFits) {
+  const std::vector<int> all(std::begin(eng::kWindowStartHeights), std::end(eng::kWindowStartHeights));
+  struct Case {
+    std::vector<int> baked;
+    int usable, height;
+  };
+  const Case cases[] = {
+      {all, 1080, 960},    // a 1080-line screen: 960 rather than 972
+      {all, 1067, 960},    // nine tenths is 960 exactly
+      {all, 1066, 959},    // none fits: nine tenths, as without a bake
+      {all, 1600, 1440},   //
+      {all, 2160, 1920},   // 1944 would fit, 1920 is baked
+      {all, 3000, 1920},   // never above 1920
+      {all, 400, 480},     // nor below 480
+      {{}, 1080, 972},     // no baked folder: nine tenths
+      {{}, 3000, 1920},    //
+      {{960}, 2160, 960},  // what is baked, though more would fit
+  };
+  for (const Case& c : cases) EXPECT_EQ(eng::DefaultWindowHeight(c.baked, c.usable), c.height) << "screen " << c.usable;
 }

@@ -1,13 +1,17 @@
 #include "RasterStore.h"
 
 #include <SDL_image.h>
+#include <lz4.h>
+#include <lz4hc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #if defined(__linux__)
@@ -25,45 +29,55 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[4] = {'S', 'T', 'R', 'P'};
+// A file is the header, then the picture's RGBA rows as one LZ4 block. Vector art is mostly flat
+// colour, which LZ4 packs to a few percent and unpacks faster than runs of one colour could be
+// filled in. The files of earlier versions (runs of one colour, "STRP", named .rgba) are not read.
+constexpr char kMagic[4] = {'S', 'T', 'L', '4'};
+constexpr const char* kExtension = ".lz4";
+constexpr const char* kOldExtension = ".rgba";
+// The baked folder's index: the window heights it was baked for, one a line.
+constexpr const char* kHeightsFile = "heights";
+// The bake's HC level: a fifth smaller than LZ4's fast mode and read back as quickly, for a
+// quarter more baking time; HC's default (9) is 5% smaller again but doubles the baking time.
+constexpr int kBakedPackLevel = 4;
 // Several window sizes' worth; beyond it the oldest files go.
 constexpr std::uintmax_t kMostBytes = 256ull << 20;
 
-// Vector art is mostly flat colour: pixels are kept as runs of one colour (count, RGBA), or
-// raw when runs would not be smaller.
 struct Header {
   char magic[4];
   std::uint32_t w, h;
-  std::uint32_t runs;  // 0: raw pixels follow; else this many (count, pixel) pairs
+  std::uint32_t packed;  // bytes of the LZ4 block that follows, which is the rest of the file
   std::uint64_t key;
+  // Hash64 of the block: LZ4 checks none, and a damaged block may still unpack to a picture of
+  // the right size with wrong pixels.
+  std::uint64_t check;
 };
 
-std::vector<std::uint32_t> Runs(const SDL_Surface* s) {
-  std::vector<std::uint32_t> out;
-  std::uint32_t count = 0, colour = 0;
-  for (int y = 0; y < s->h; ++y) {
-    auto row = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(s->pixels) +
-                                                      static_cast<size_t>(y) * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      if (count > 0 && row[x] == colour) {
-        ++count;
-        continue;
-      }
-      if (count > 0) out.insert(out.end(), {count, colour});
-      count = 1;
-      colour = row[x];
-    }
-  }
-  if (count > 0) out.insert(out.end(), {count, colour});
-  return out;
+// The bytes of a w x h picture's pixels, or 0 for a size no file holds (an LZ4 block holds less
+// than 2 GB).
+size_t PixelBytes(int w, int h) {
+  if (w <= 0 || h <= 0 || w > (1 << 15) || h > (1 << 15)) return 0;
+  const size_t bytes = static_cast<size_t>(w) * h * 4;
+  return bytes <= LZ4_MAX_INPUT_SIZE ? bytes : 0;
 }
 
-std::uint64_t Fnv1a(const std::string& text) {
+// FNV-1a's step on eight bytes at a time (a full-screen picture's block in some 30 us). Each step
+// is one-to-one, so bytes changed within one word always change the hash.
+std::uint64_t Hash64(const char* data, size_t n) {
   std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    h ^= c;
+  auto step = [&h](std::uint64_t word) {
+    h ^= word;
     h *= 1099511628211ull;
+  };
+  size_t at = 0;
+  for (std::uint64_t word; at + 8 <= n; at += 8) {
+    std::memcpy(&word, data + at, 8);
+    step(word);
   }
+  std::uint64_t tail = 0;
+  if (n > at) std::memcpy(&tail, data + at, n - at);
+  step(tail);
+  step(n);
   return h;
 }
 
@@ -72,8 +86,9 @@ std::uint64_t KeyOf(const RasterStore::Wanted& w) {
   std::error_code ec;
   auto size = fs::file_size(w.path, ec);
   auto stamp = fs::last_write_time(w.path, ec).time_since_epoch().count();
-  return Fnv1a(fs::absolute(w.path).string() + "|" + std::to_string(size) + "|" + std::to_string(stamp) + "|" +
-               std::to_string(w.w) + "x" + std::to_string(w.h));
+  const std::string identity = fs::absolute(w.path).string() + "|" + std::to_string(size) + "|" +
+                               std::to_string(stamp) + "|" + std::to_string(w.w) + "x" + std::to_string(w.h);
+  return Hash64(identity.data(), identity.size());
 }
 
 // Runs job(0) .. job(count - 1) on up to `threads` threads, this one among them.
@@ -131,8 +146,29 @@ std::string RasterStore::DefaultBakedFolder() {
 
 std::string RasterStore::FileIn(const std::string& folder, std::uint64_t key) {
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.rgba", static_cast<unsigned long long>(key));
+  std::snprintf(name, sizeof name, "%016llx%s", static_cast<unsigned long long>(key), kExtension);
   return folder + "/" + name;
+}
+
+std::vector<int> RasterStore::BakedHeightsIn(const std::string& folder) {
+  std::vector<int> heights;
+  if (folder.empty()) return heights;
+  const std::string file = folder + "/" + kHeightsFile;
+  std::ifstream in(file);
+  int at = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++at;
+    char* end = nullptr;
+    const long height = std::strtol(line.c_str(), &end, 10);
+    if (end != line.c_str() && *end == '\0' && height > 0 && height <= (1 << 15))
+      heights.push_back(static_cast<int>(height));
+    else
+      Logger().Write("baked pictures " + file + ":" + std::to_string(at) + ": \"" + line +
+                     "\" is not a window height; passed over");
+  }
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+  return heights;
 }
 
 SDL_Surface* RasterStore::ReadStored(const Wanted& w, std::uint64_t key) const {
@@ -141,8 +177,8 @@ SDL_Surface* RasterStore::ReadStored(const Wanted& w, std::uint64_t key) const {
   return s;
 }
 
-bool RasterStore::Bake(const std::string& folder, const std::vector<Wanted>& list, unsigned threads,
-                       std::string* error) {
+bool RasterStore::Bake(const std::string& folder, const std::vector<Wanted>& list, const std::vector<int>& heights,
+                       unsigned threads, std::string* error) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
@@ -151,6 +187,7 @@ bool RasterStore::Bake(const std::string& folder, const std::vector<Wanted>& lis
   }
   RasterStore writer("");  // no folder of its own: no background thread
   writer.folder_ = folder;
+  writer.packLevel_ = kBakedPackLevel;
   std::vector<std::pair<const Wanted*, std::uint64_t>> missing;
   std::set<std::string> wanted;
   for (const Wanted& w : list) {
@@ -159,6 +196,7 @@ bool RasterStore::Bake(const std::string& folder, const std::vector<Wanted>& lis
     if (!wanted.insert(fs::path(file).filename().string()).second) continue;
     if (!fs::exists(file, ec)) missing.push_back({&w, key});
   }
+  // The index goes too, until every picture is there again.
   for (const auto& e : fs::directory_iterator(folder, ec))
     if (!wanted.count(e.path().filename().string())) fs::remove(e.path(), ec);
   std::mutex failMutex;
@@ -174,39 +212,50 @@ bool RasterStore::Bake(const std::string& folder, const std::vector<Wanted>& lis
       if (failed.empty()) failed = w->path + (s ? ": cannot be written into " + folder : ": " + why);
     }
   });
-  if (!failed.empty()) *error = failed;
-  return failed.empty();
+  if (!failed.empty()) {
+    *error = failed;
+    return false;
+  }
+  std::vector<int> sorted = heights;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  const std::string index = folder + "/" + kHeightsFile, part = index + ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    for (int h : sorted) out << h << "\n";
+    out.close();
+    if (out) fs::rename(part, index, ec);
+    if (!out || ec) {
+      fs::remove(part, ec);
+      *error = index + ": cannot be written";
+      return false;
+    }
+  }
+  return true;
 }
 
 SDL_Surface* RasterStore::Read(const std::string& file, const Wanted& w, std::uint64_t key) const {
+  const size_t bytes = PixelBytes(w.w, w.h);
+  if (bytes == 0) return nullptr;
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return nullptr;
   Header h{};
   SDL_Surface* s = nullptr;
-  // Anything unexpected (a cut-off file, another size, a stranger's file) is rasterised again.
+  // Anything unexpected (a cut-off or damaged file, another size, a stranger's file) is
+  // rasterised again.
   if (std::fread(&h, sizeof h, 1, f) == 1 && std::memcmp(h.magic, kMagic, 4) == 0 && static_cast<int>(h.w) == w.w &&
-      static_cast<int>(h.h) == w.h && h.key == key) {
-    s = SDL_CreateRGBSurfaceWithFormat(0, w.w, w.h, 32, SDL_PIXELFORMAT_RGBA32);
-    bool ok = s != nullptr;
-    const size_t pixels = static_cast<size_t>(w.w) * w.h;
-    if (ok && h.runs == 0) {
-      const size_t row = static_cast<size_t>(w.w) * 4;
-      for (int y = 0; ok && y < w.h; ++y)
-        ok = std::fread(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, row, 1, f) == 1;
-    } else if (ok) {
-      // Surfaces of this format have no row padding: the pixels are one run of w * h.
-      std::vector<std::uint32_t> runs(static_cast<size_t>(h.runs) * 2);
-      ok = h.runs <= pixels && std::fread(runs.data(), sizeof(std::uint32_t), runs.size(), f) == runs.size();
-      auto out = static_cast<std::uint32_t*>(s->pixels);
-      size_t at = 0;
-      for (size_t i = 0; ok && i < runs.size(); i += 2) {
-        ok = runs[i] <= pixels - at;
-        if (ok) std::fill_n(out + at, runs[i], runs[i + 1]);
-        at += runs[i];
-      }
-      ok = ok && at == pixels && s->pitch == w.w * 4;
-    }
-    if (!ok && s) {
+      static_cast<int>(h.h) == w.h && h.key == key && h.packed > 0 &&
+      h.packed <= static_cast<std::uint32_t>(LZ4_compressBound(static_cast<int>(bytes)))) {
+    // A byte more than the header says is asked for: a file longer than that is not one written here.
+    std::vector<char> packed(static_cast<size_t>(h.packed) + 1);
+    if (std::fread(packed.data(), 1, packed.size(), f) == h.packed && Hash64(packed.data(), h.packed) == h.check)
+      s = SDL_CreateRGBSurfaceWithFormat(0, w.w, w.h, 32, SDL_PIXELFORMAT_RGBA32);
+    // Surfaces of this format have no row padding: the pixels are one block of w * h * 4 bytes.
+    // The decoder writes no further than that and fails on a block that is damaged or does not
+    // come to exactly that size.
+    if (s && (s->pitch != w.w * 4 ||
+              LZ4_decompress_safe(packed.data(), static_cast<char*>(s->pixels), static_cast<int>(h.packed),
+                                  static_cast<int>(bytes)) != static_cast<int>(bytes))) {
       SDL_FreeSurface(s);
       s = nullptr;
     }
@@ -216,27 +265,33 @@ SDL_Surface* RasterStore::Read(const std::string& file, const Wanted& w, std::ui
 }
 
 void RasterStore::Write(const std::string& file, const Wanted& w, std::uint64_t key, SDL_Surface* s) const {
-  if (folder_.empty() || writeFailed_) return;
+  const size_t bytes = PixelBytes(w.w, w.h);
+  if (folder_.empty() || writeFailed_ || bytes == 0 || s->w != w.w || s->h != w.h) return;
+  // The rows as one block of pixels (a surface's rows may be padded).
+  const char* pixels = static_cast<const char*>(s->pixels);
+  std::vector<char> rows;
+  if (s->pitch != w.w * 4) {
+    rows.resize(bytes);
+    const size_t row = static_cast<size_t>(w.w) * 4;
+    for (int y = 0; y < w.h; ++y) std::memcpy(&rows[y * row], pixels + static_cast<size_t>(y) * s->pitch, row);
+    pixels = rows.data();
+  }
+  std::vector<char> packed(static_cast<size_t>(LZ4_compressBound(static_cast<int>(bytes))));
+  const int size = static_cast<int>(bytes), room = static_cast<int>(packed.size());
+  const int length = packLevel_ > 0 ? LZ4_compress_HC(pixels, packed.data(), size, room, packLevel_)
+                                    : LZ4_compress_default(pixels, packed.data(), size, room);
   // A file of its own, renamed into place once whole: a reader never sees half a picture.
   std::string part = file + ".part-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-  std::FILE* f = std::fopen(part.c_str(), "wb");
+  std::FILE* f = length > 0 ? std::fopen(part.c_str(), "wb") : nullptr;
   Header h{};
   std::memcpy(h.magic, kMagic, 4);
   h.w = static_cast<std::uint32_t>(w.w);
   h.h = static_cast<std::uint32_t>(w.h);
+  h.packed = static_cast<std::uint32_t>(length);
   h.key = key;
-  std::vector<std::uint32_t> runs = Runs(s);
-  const size_t pixels = static_cast<size_t>(w.w) * w.h;
-  if (runs.size() < pixels) h.runs = static_cast<std::uint32_t>(runs.size() / 2);
-  bool ok = f && std::fwrite(&h, sizeof h, 1, f) == 1;
-  if (h.runs > 0) {
-    ok = ok && std::fwrite(runs.data(), sizeof(std::uint32_t), runs.size(), f) == runs.size();
-  } else {
-    const size_t row = static_cast<size_t>(w.w) * 4;
-    for (int y = 0; ok && y < w.h; ++y)
-      ok =
-          std::fwrite(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, row, 1, f) == 1;
-  }
+  h.check = Hash64(packed.data(), static_cast<size_t>(std::max(length, 0)));
+  bool ok = f && std::fwrite(&h, sizeof h, 1, f) == 1 &&
+            std::fwrite(packed.data(), 1, static_cast<size_t>(length), f) == static_cast<size_t>(length);
   if (f) ok = std::fclose(f) == 0 && ok;
   std::error_code ec;
   if (ok) fs::rename(part, file, ec);
@@ -431,7 +486,12 @@ void RasterStore::KeepWithinLimit() const {
       if (e.last_write_time(ec) < abandoned) fs::remove(e.path(), ec);
       continue;
     }
-    if (e.path().extension() != ".rgba") continue;
+    // Pictures in an earlier version's format are never read again.
+    if (e.path().extension() == kOldExtension) {
+      fs::remove(e.path(), ec);
+      continue;
+    }
+    if (e.path().extension() != kExtension) continue;
     total += e.file_size(ec);
     files.push_back({e.last_write_time(ec), e.path()});
   }

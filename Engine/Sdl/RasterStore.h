@@ -13,10 +13,10 @@
 
 namespace eng {
 
-// Vector pictures rasterised once per size they are drawn at and kept on disk as raw pixels:
-// reading one back takes about a millisecond where rasterising it takes tens. A background
-// thread rasterises the pictures a scene will draw before they are needed, so a frame seldom
-// has to. Without a folder it only rasterises, and keeps nothing.
+// Vector pictures rasterised once per size they are drawn at and kept on disk, their pixels
+// compressed with LZ4: reading a full-screen one back takes half a millisecond where rasterising
+// it takes tens. A background thread rasterises the pictures a scene will draw before they are
+// needed, so a frame seldom has to. Without a folder it only rasterises, and keeps nothing.
 class RasterStore {
  public:
   struct Wanted {
@@ -55,8 +55,18 @@ class RasterStore {
   // baked-pictures beside the executable.
   static std::string DefaultBakedFolder();
   // Makes `folder` hold exactly the pictures of `list`: rasterises those it lacks on `threads`
-  // threads and removes the others. False with the reason when a picture cannot be made.
-  static bool Bake(const std::string& folder, const std::vector<Wanted>& list, unsigned threads, std::string* error);
+  // threads and removes the others. `heights` are the window heights the list was made for,
+  // written into the folder's index once every picture is there (BakedHeights). False with the
+  // reason when a picture cannot be made.
+  static bool Bake(const std::string& folder, const std::vector<Wanted>& list, const std::vector<int>& heights,
+                   unsigned threads, std::string* error);
+  // The window heights (in points: a window of height H shows the 1080 x 1920 screen at H / 1920
+  // pixels per unit) whose pictures the baked folder holds, ascending; empty without a baked
+  // folder or its index.
+  std::vector<int> BakedHeights() const { return BakedHeightsIn(baked_); }
+  // The same for any folder Bake made, for what must know before a store exists (the window's
+  // first height).
+  static std::vector<int> BakedHeightsIn(const std::string& folder);
 
  private:
   // A stored picture is named by its key, which also stands in its header.
@@ -82,6 +92,9 @@ class RasterStore {
   std::set<std::uint64_t> making_;  // being rasterised now, by the frame or the background
   std::deque<Wanted> queue_;
   bool stop_ = false, busy_ = false;
+  // 0: LZ4's fast mode, for the player's cache (a frame may be waiting for the picture); else
+  // LZ4 HC at this level, for the build's bake (smaller, as quick to read, slower to make).
+  int packLevel_ = 0;
   mutable std::atomic<bool> writeFailed_{false};
   std::atomic<unsigned long> reads_{0}, rasterised_{0};
   std::thread worker_;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "Log.h"
+#include "WindowHeights.h"
 
 namespace eng {
 
@@ -66,8 +67,9 @@ bool SdlWindow::Open(std::string* error) {
   int h = opt_.height;
   if (h <= 0) {
     SDL_Rect usable;
-    h = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? usable.h * 9 / 10 : 960;
-    h = std::clamp(h, 480, 1920);
+    h = SDL_GetDisplayUsableBounds(0, &usable) == 0
+            ? DefaultWindowHeight(RasterStore::BakedHeightsIn(RasterStore::DefaultBakedFolder()), usable.h)
+            : 960;
   }
   int w = h * 9 / 16;
   sdl_->window = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
