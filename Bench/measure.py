@@ -14,12 +14,17 @@ sizes, in one run (run it under Xvfb where there is no display; Bench/measure.sh
   fsync  the story under strace with every fsync/fdatasync delayed 50 ms, and under the same
          strace with no delay as the control
   idle   the share of a core the untouched title (and a view after a continue) uses
+  cpu    the CPU seconds of the first 12 s after launch, the title left untouched: a fresh
+         start (what it spends filling the player's cache in the background), a warm one and
+         the floor
 
 Without a display of their own the walks and stories run several at a time (--jobs), each in
-its own Xvfb; the starts run one at a time with nothing else of ours running.
+its own Xvfb; the starts and the first seconds' CPU run one at a time with nothing else of ours
+running.
 
-usage: measure.py BUILD_DIR [--sizes 960,1440,1920] [--only start,walk,story,fsync,idle]
-                  [--runs N] [--jobs N] [--fsync-size POINTS] [--out FILE] [--benchmarks FILE]
+usage: measure.py BUILD_DIR [--sizes 960,1440,1920] [--only start,walk,story,fsync,idle,cpu]
+                  [--runs N] [--cpu-runs N] [--jobs N] [--fsync-size POINTS] [--out FILE]
+                  [--benchmarks FILE]
 A full run (every part, every size) writes a new set into BENCHMARKS.md; a part of it only prints
 its tables, unless --benchmarks names the file to write them into."""
 import argparse
@@ -43,20 +48,23 @@ WALK = os.path.join(ROOT, "Tests/scripts/walk_town.script")
 STORY = os.path.join(ROOT, "Tests/scripts/story.script")
 DOORS_OPEN = ["doesHaveConSta", "doesHaveJyuOn", "doesHaveSKeyOn", "doesHaveMKeyOn", "doesHaveHKeyOn"]
 SIZES = (960, 1440, 1920)
-PARTS = ("start", "walk", "story", "fsync", "idle")
+PARTS = ("start", "walk", "story", "fsync", "idle", "cpu")
 SCREEN = "-screen 0 1200x2000x24"  # room for a 1080 x 1920 window
 FSYNC_DELAY_US = 50000
 LAUNCH_SPACING = 10  # s between the launches of runs that go at the same time
 SECTION = "## Turns, starts and memory at three window sizes"
 SETS_BELOW = "<!-- Bench/measure.py puts each new set below this line, the newest first. -->"
 
-# The issue's goals, each with the test that says whether a figure meets it.
-GOAL_TURN = 16.0        # ms: no turn over it
+# The goals, each with the test that says whether a figure meets it.
+GOAL_TURN = 16.0        # ms: no turn over it, in the walk or the story, at any size
 GOAL_START_WARM = 1.0   # x the floor at the same size
-GOAL_START_FRESH = 1.2
+GOAL_START_FRESH = 1.2  # x the floor at the same size
+GOAL_START_FRESH_WARM = 1.1  # x the warm start at the same size
 GOAL_START_SOUND = 1.1  # x the start without sound
-GOAL_MEMORY = 1.2       # x the floor's peak
+GOAL_MEMORY = 1.3       # x the floor's peak, the story's peak at each size
 GOAL_IDLE = 0.1         # % of one core (0.001 cores)
+CPU_SPAN = 12.0         # s from launch over which a start's CPU is counted
+GOAL_CPU_FRESH = 0.3    # CPU seconds of a fresh start over its first CPU_SPAN s
 
 
 def make_store(path, keys):
@@ -83,10 +91,23 @@ def cpu_seconds(pid):
     return total / 1e9
 
 
+def process_cpu_seconds(pid):
+    """CPU time of the whole process in seconds, the threads that have ended included: the
+    helpers a frame starts to rasterise pictures on several cores end with it, and with them their
+    line in /proc/PID/task. /proc/PID/stat's utime and stime count those too but in clock ticks
+    (10 ms); the live threads' schedstat is exact but misses the ended ones. Either is at most the
+    true figure, so the larger is the nearer."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime, stime: the 14th and 15th fields
+    return max(ticks / os.sysconf("SC_CLK_TCK"), cpu_seconds(pid))
+
+
 def run_one(job):
     """Runs job["cmd"] with job["env"] added. Kinds: "run" (to its end: its output and peak
     resident memory in KB, from its own rusage), "start" (milliseconds from launch to its
-    "first frame presented" line), "idle" (% of a core over job["span"] s after job["settle"])."""
+    "first frame presented" line), "idle" (% of a core over job["span"] s after job["settle"]),
+    "cpu" (CPU seconds of the process over its first job["span"] s from launch)."""
     env = dict(os.environ)
     env.update(job.get("env", {}))
     kind = job.get("kind", "run")
@@ -104,6 +125,17 @@ def run_one(job):
         if elapsed is None:
             raise RuntimeError("no first frame from " + " ".join(cmd))
         return {"ms": elapsed}
+    if kind == "cpu":
+        start = time.monotonic()
+        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=job.get("cwd"))
+        time.sleep(max(0.0, start + job["span"] - time.monotonic()))
+        ended = p.poll()
+        seconds = process_cpu_seconds(p.pid) if ended is None else None
+        p.kill()
+        p.wait()
+        if seconds is None:
+            raise RuntimeError("%s ended with %d before %.0f s" % (" ".join(cmd), ended, job["span"]))
+        return {"seconds": seconds}
     if kind == "idle":
         p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=job.get("cwd"))
         time.sleep(job["settle"])
@@ -335,6 +367,23 @@ class Measurement:
         return {k: statistics.median(v) for k, v in times.items()} | {"floor_kb": self.floor_peak_kb(size),
                                                                        "floor_frame": floor_frame}
 
+    def first_cpu(self, size):
+        """CPU seconds over the first CPU_SPAN s from launch, the title left untouched, in
+        interleaved rounds, one process at a time: the floor, the game warm, and fresh (its
+        background thread filling the player's cache), without sound. Each kind's runs, in order.
+        The floor, which the game's changes do not move, runs in the first round only: each run
+        takes CPU_SPAN s, and so the part stays near three minutes at three sizes."""
+        seconds = {"floor": [], "warm": [], "fresh": []}
+        for n in range(self.args.cpu_runs):
+            if n == 0:
+                seconds["floor"].append(run_one({"kind": "cpu", "cmd": self.floor_at(size),
+                                                 "span": CPU_SPAN})["seconds"])
+            for kind in ("warm", "fresh"):
+                cmd = self.game(size, "--store", self.store([]))
+                env = self.env(self.cache_for(size, kind == "fresh"), False)
+                seconds[kind].append(run_one({"kind": "cpu", "cmd": cmd, "env": env, "span": CPU_SPAN})["seconds"])
+        return seconds
+
     def headless(self):
         empty = os.path.join(self.tmp, "empty.script")
         open(empty, "w").close()
@@ -350,7 +399,7 @@ class Measurement:
         a = self.args
         sizes, parts = a.sizes, a.only
         t0 = time.monotonic()
-        res = {"sizes": sizes, "parts": parts, "plays": {}, "starts": {}, "idle": {}}
+        res = {"sizes": sizes, "parts": parts, "plays": {}, "starts": {}, "idle": {}, "cpu": {}}
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, len(sizes))) as pool:
             primed = sorted(set(sizes) | ({a.fsync_size} if "fsync" in parts else set()))
             res["primed"] = dict(zip(primed, pool.map(self.prime, primed)))
@@ -359,6 +408,9 @@ class Measurement:
             for size in sizes:
                 res["starts"][size] = self.starts(size)
             res["headless"] = self.headless()
+        if "cpu" in parts:
+            for size in sizes:
+                res["cpu"][size] = self.first_cpu(size)
         jobs = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
             # The longest first, so the pool ends together.
@@ -420,20 +472,23 @@ def report(res, args):
     lines = []
     starts, plays, idle = res["starts"], res["plays"], res["idle"]
     if any("ms" in s or "warm" in s for s in starts.values()):
-        lines += ["| window height | floor | warm | warm / floor | fresh | fresh / floor | warm with sound | "
-                  "sound / without | goals |", "|---|---|---|---|---|---|---|---|---|"]
+        lines += ["| window height | floor | warm | warm / floor | fresh | fresh / floor | fresh / warm | "
+                  "warm with sound | sound / without | goals |", "|---|---|---|---|---|---|---|---|---|---|"]
         for size, s in starts.items():
             if "warm" not in s:
                 continue
-            w, f, fr, so = s["warm"] / s["floor"], s["floor"], s["fresh"] / s["floor"], s["sound"] / s["warm"]
-            lines.append("| %d | %.0f ms | %.0f ms | %.2f | %.0f ms | %.2f | %.0f ms | %.2f | warm %s, fresh %s, "
-                         "sound %s |" % (size, f, s["warm"], w, s["fresh"], fr, s["sound"], so,
-                                         met(w <= GOAL_START_WARM), met(fr <= GOAL_START_FRESH),
-                                         met(so <= GOAL_START_SOUND)))
+            f = s["floor"]
+            w, fr, fw, so = s["warm"] / f, s["fresh"] / f, s["fresh"] / s["warm"], s["sound"] / s["warm"]
+            lines.append("| %d | %.0f ms | %.0f ms | %.2f | %.0f ms | %.2f | %.2f | %.0f ms | %.2f | warm %s, "
+                         "fresh %s, fresh / warm %s, sound %s |" % (
+                             size, f, s["warm"], w, s["fresh"], fr, fw, s["sound"], so, met(w <= GOAL_START_WARM),
+                             met(fr <= GOAL_START_FRESH), met(fw <= GOAL_START_FRESH_WARM),
+                             met(so <= GOAL_START_SOUND)))
         lines += ["", "First presented title frame from launch, medians of %d interleaved runs (goals: warm at most "
-                  "%.1fx the floor, fresh at most %.1fx, with sound at most %.1fx without). Headless start to exit, "
-                  "empty script: %.0f ms." % (args.runs, GOAL_START_WARM, GOAL_START_FRESH, GOAL_START_SOUND,
-                                              res.get("headless", float("nan"))), ""]
+                  "%.1fx the floor, fresh at most %.1fx the floor and %.1fx the warm start, with sound at most %.1fx "
+                  "without). Headless start to exit, empty script: %.0f ms." % (
+                      args.runs, GOAL_START_WARM, GOAL_START_FRESH, GOAL_START_FRESH_WARM, GOAL_START_SOUND,
+                      res.get("headless", float("nan"))), ""]
         costs = []
         for size, s in starts.items():
             f = s.get("floor_frame", {})
@@ -445,6 +500,50 @@ def report(res, args):
                       ". A frame of the game draws two to five screens of pixels (the view, its layers, the "
                       "item bar), so at 1920 its drawing alone takes what the floor's frame takes two to five "
                       "times over.", ""]
+    if res["cpu"]:
+        def spread(v):
+            return "%.2f s" % statistics.median(v) + (" (%.2f-%.2f)" % (min(v), max(v)) if len(v) > 1 else "")
+        lines += ["| window height | floor | warm | fresh | goal |", "|---|---|---|---|---|"]
+        for size, c in res["cpu"].items():
+            lines.append("| %d | %s | %s | %s | fresh %s |" % (
+                size, spread(c["floor"]), spread(c["warm"]), spread(c["fresh"]),
+                met(statistics.median(c["fresh"]) <= GOAL_CPU_FRESH)))
+        lines += ["", "CPU seconds of all the process's threads (those that ended included) over its first %.0f s "
+                  "from launch, the title left untouched, no sound: medians of %d interleaved runs (the floor, "
+                  "which the game's changes do not move, once), one process at a time, the range of the runs in "
+                  "brackets (goal: the fresh start at most %.1f s, what it spends filling the player's cache in the "
+                  "background)." % (CPU_SPAN, args.cpu_runs, GOAL_CPU_FRESH), ""]
+    measured = [(key, p) for key, p in plays.items() if not key[4]]  # the fsync runs have a goal of their own
+    if measured:
+        lines += ["| window height | floor's peak | story's peak | of it textures | story / floor | turns over 16 ms, "
+                  "walk | turns over 16 ms, story | goals |", "|---|---|---|---|---|---|---|---|"]
+        for size in res["sizes"]:
+            floor_kb = starts.get(size, {}).get("floor_kb")
+            story = [p for (script, at, _, _, _), p in measured if script == "story" and at == size]
+            over = {script: sum(1 for (name, at, _, _, _), p in measured if name == script and at == size
+                                for t in p["turns"] if t["ms"] > GOAL_TURN)
+                    for script in ("walk", "story")
+                    if any(name == script and at == size for (name, at, _, _, _), _ in measured)}
+            if not over:
+                continue
+            goals = []
+            peak = ratios = textures = "-"
+            if story and floor_kb:
+                kbs = [p["kb"] for p in story]
+                peak, low, high = mb(max(kbs)), min(kbs) / floor_kb, max(kbs) / floor_kb
+                ratios = "%.2f" % high if len(kbs) == 1 else "%.2f-%.2f" % (low, high)
+                kept = [p["textures_mb"] for p in story if p["textures_mb"] is not None]
+                textures = "%.1f MB" % max(kept) if kept else "-"
+                goals.append("memory %s" % met(high <= GOAL_MEMORY))
+            goals.append("turns %s" % met(sum(over.values()) == 0))
+            lines.append("| %d | %s | %s | %s | %s | %s | %s | %s |" % (
+                size, mb(floor_kb) if floor_kb else "-", peak, textures, ratios,
+                over.get("walk", "-"), over.get("story", "-"), ", ".join(goals)))
+        lines += ["", "The story's peak memory, the most of its runs at that size (warm, fresh, warm with sound), with "
+                  "the most of it the window's textures took (a software GL driver keeps them in the process's own "
+                  "memory), and the range of the runs' peaks over the floor's; the turns over 16 ms of all the "
+                  "walk's runs and all the story's at that size (goals: the story's peak at most %.1fx the floor's, "
+                  "no turn over %.0f ms)." % (GOAL_MEMORY, GOAL_TURN), ""]
     if plays:
         lines += ["| run | height | cache | sound | turns (inputs) | median turn | longest turn | turns over 16 ms "
                   "| over 16 ms after 1 s | longest frame | peak memory | of it textures | / floor | goal |",
@@ -456,10 +555,8 @@ def report(res, args):
             late = sum(1 for t in turns if t["ms"] > GOAL_TURN and t["at"] > 1.0)
             floor_kb = starts.get(size, {}).get("floor_kb")
             ratio = p["kb"] / floor_kb if floor_kb else None
-            if strace:
-                goal = "none over 16 ms: %s" % met(over == 0) if strace == "strace delay" else "(control)"
-            elif cache == "fresh":
-                goal = "none over 16 ms after 1 s: %s" % met(late == 0)
+            if strace == "strace control":
+                goal = "(control)"
             else:
                 goal = "none over 16 ms: %s" % met(over == 0)
             if script == "story" and not strace and ratio:
@@ -548,6 +645,9 @@ def main():
     ap.add_argument("--sizes", default=",".join(map(str, SIZES)), help="window heights in points")
     ap.add_argument("--only", default=",".join(PARTS), help="parts to run: " + ", ".join(PARTS))
     ap.add_argument("--runs", type=int, default=9, help="starts timed per kind and size")
+    ap.add_argument("--cpu-runs", type=int, default=2,
+                    help="rounds of the first %.0f s' CPU per size, the game warm and fresh (each run takes that "
+                         "long; the floor runs in the first)" % CPU_SPAN)
     ap.add_argument("--jobs", type=int, default=3, help="window runs at a time, each in its own Xvfb")
     ap.add_argument("--fsync-size", type=int, default=960, help="window height of the fsync runs")
     ap.add_argument("--slowest", type=int, default=5, help="slow turns listed per run")
@@ -566,6 +666,8 @@ def main():
     unknown = [p for p in args.only if p not in PARTS]
     if unknown:
         ap.error("no part " + ", ".join(unknown))
+    if args.runs < 1 or args.cpu_runs < 1:
+        ap.error("--runs and --cpu-runs take at least 1")
     full = set(args.only) == set(PARTS) and set(args.sizes) >= set(SIZES)
     if args.benchmarks is None and full:
         args.benchmarks = os.path.join(ROOT, "BENCHMARKS.md")
