@@ -717,7 +717,7 @@ TEST_F(ProbeScene, DrawListStartsAtTheLastShownOpaqueObjectCoveringTheScreen) {
   Away mask at=2000,0 size=100,100
     AwayChild size=10,10 color=#FFFFFF
   Cover size=1080,1920 color=#000000
-  Over at=10,10 size=20,20 color=#FF0000
+  Over at=10,1500 size=20,20 color=#FF0000
   Half size=1080,1000 picture=pic.svg opaque
   Veil size=1080,1920 color=#00000080
   Curtain hidden size=1080,1920 color=#000000
@@ -726,7 +726,7 @@ TEST_F(ProbeScene, DrawListStartsAtTheLastShownOpaqueObjectCoveringTheScreen) {
   eng::DrawListBuilder builder(measure);
   EXPECT_EQ(Describe(builder.Build(rt->GetScene())), (std::vector<std::string>{
                                                          "Fill 0,0 1080x1920",
-                                                         "Fill 10,10 20x20",
+                                                         "Fill 10,1500 20x20",
                                                          "Picture 0,0 1080x1000",
                                                          "Fill 0,0 1080x1920",
                                                      }))
@@ -738,6 +738,37 @@ TEST_F(ProbeScene, DrawListStartsAtTheLastShownOpaqueObjectCoveringTheScreen) {
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(Describe(items.front()), "Picture 0,0 1080x1920");
   EXPECT_TRUE(items.front().opaque);
+}
+
+// Pictures shown one over another (the ending's) cost only the top one: what lies wholly under
+// an opaque picture or a fill at full opacity is neither drawn nor kept.
+TEST_F(ProbeScene, DrawListLeavesOutWhatAnOpaqueObjectWhollyCovers) {
+  ASSERT_TRUE(Load(R"(Root size=1080,1920
+  Back size=1080,1920 color=#102030
+  Under at=0,700 size=1080,1080 picture=pic.svg opaque
+  Peek at=0,600 size=100,200 picture=pic.svg
+  Fading at=0,700 size=1080,1080 picture=pic.svg opaque color=#FFFFFF80
+  Frame mask at=0,700 size=1080,1080
+    Inside at=-100,0 size=300,300 picture=pic.svg
+  Top at=0,700 size=1080,1080 picture=pic.svg opaque
+  Glass at=0,700 size=1080,1080 picture=pic.svg opaque color=#FFFFFF80
+  Label at=100,800 size=300,100 text="abc" font=40
+  Card at=100,100 size=200,200 color=#FFFFFF
+    CardText size=200,200 text="def" font=40
+)"));
+  eng::EmTextMeasure measure;
+  eng::DrawListBuilder builder(measure);
+  EXPECT_EQ(Describe(builder.Build(rt->GetScene())), (std::vector<std::string>{
+                                                         "Fill 0,0 1080x1920",
+                                                         "Picture 0,600 100x200",
+                                                         "Picture 0,700 1080x1080",
+                                                         "Picture 0,700 1080x1080",
+                                                         "Text 100,800 300x100",
+                                                         "Fill 100,100 200x200",
+                                                         "Text 100,100 200x200",
+                                                     }))
+      << "under the top picture: the one before, one fading in, and a clipped one with its clip; a picture half "
+         "out from under it, the screen's fill, a translucent one over it and what lies over a fill stay";
 }
 
 TEST_F(ProbeScene, DrawListWrapsATextOnceAndAgainOnlyWhenItChanges) {

@@ -1,12 +1,11 @@
-// The window's painter on the real scene at a phone's full size: while the game is idle it makes
-// the textures for what one tap can show, within a budget that holds them, so the frame after
-// the tap reads nothing from disk and rasterises nothing.
+// The window's painter on the real scene at a phone's full size: it keeps textures for what the
+// screen shows, within a budget that holds them, and while the game is idle has what one tap can
+// show rasterised onto disk, where the frame that first shows it reads it: so the frame after a
+// tap rasterises nothing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 #include "GameFont.h"
 #include "LayoutCheck.h"
@@ -34,9 +33,7 @@ struct OffscreenPainter {
   // What the window does while nothing is due, until there is nothing left to do.
   void Idle(const eng::Scene& scene) {
     for (int i = 0; i < 10000; ++i) {
-      auto a = painter->PrepareAhead(scene);
-      if (a == eng::SdlPainter::Ahead::Done) return;
-      if (a == eng::SdlPainter::Ahead::Waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (painter->PrepareAhead(scene) == eng::SdlPainter::Ahead::Done) return;
     }
     ADD_FAILURE() << "the work ahead never ends";
   }
@@ -44,7 +41,7 @@ struct OffscreenPainter {
 
 }  // namespace
 
-TEST(PainterAhead, AfterIdlingATapShowsItsViewWithNothingReadOrRasterised) {
+TEST(PainterAhead, AfterIdlingATapShowsWhatItOpensRasterisingNothing) {
   struct Case {
     int view;
     std::string tap;  // one tap from the view
@@ -53,7 +50,8 @@ TEST(PainterAhead, AfterIdlingATapShowsItsViewWithNothingReadOrRasterised) {
       {3, std::string("press Move.") + Move::ViewByNumber(4).handler},  // a view further in
       {4, std::string("press Move.") + Move::ViewByNumber(3).handler},  // back out
       {2, std::string("press Move.") + Move::ViewByNumber(3).handler},
-      {4, "press PushButtonZihanCoin"},  // the vending machine's view
+      {4, "press PushButtonZihanCoin"},  // the vending machine's close view
+      {1, "press Item.PushButtonMenu"},  // a panel over the view
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -69,27 +67,50 @@ TEST(PainterAhead, AfterIdlingATapShowsItsViewWithNothingReadOrRasterised) {
     const unsigned long reads = p.painter->Rasters().Reads(), made = p.painter->Rasters().Rasterised();
     game.Play(c.tap + "\nwait 0.05\n");
     p.painter->Draw(scene);
-    EXPECT_EQ(p.painter->Rasters().Reads(), reads) << "pictures read back inside the frame";
+    EXPECT_GT(p.painter->Rasters().Reads(), reads) << "what the tap shows was kept as textures";
     EXPECT_EQ(p.painter->Rasters().Rasterised(), made) << "pictures rasterised inside the frame";
     EXPECT_LE(p.painter->CachedBytes(), p.painter->BudgetBytes());
   }
 }
 
-TEST(PainterAhead, TheBudgetFollowsTheWindowsSize) {
+// The textures hold the screen shown: the views one tap away wait on disk, and those walked
+// through are let go.
+TEST(PainterAhead, TheTexturesHoldTheScreenShownNotTheViewsAroundIt) {
   TempDir dir;
-  size_t budget[2];
-  const int heights[2] = {960, 1920};
-  for (int i = 0; i < 2; ++i) {
-    OffscreenPainter p(heights[i] * 9 / 16, heights[i], dir.File("cache"));
+  for (int height : {960, 1920}) {
+    SCOPED_TRACE(height);
+    OffscreenPainter p(height * 9 / 16, height, dir.File("cache"));
     TestGame game;
-    game.ContinueWith({});
-    p.painter->Draw(game.rt().GetScene());
-    p.Idle(game.rt().GetScene());
-    budget[i] = p.painter->BudgetBytes();
-    EXPECT_GE(budget[i], size_t(3) * heights[i] * 9 / 16 * heights[i]) << "the view and its neighbours";
+    game.ContinueWith({kDoorsOpen[0], kDoorsOpen[1], kDoorsOpen[2], kDoorsOpen[3], kDoorsOpen[4]});
+    const eng::Scene& scene = game.rt().GetScene();
+    const size_t screen = size_t(4) * height * 9 / 16 * height;
+    game.Play(PathTo(2));
+    for (int view : {3, 4, 3, 2}) {
+      game.Play(std::string("press Move.") + Move::ViewByNumber(view).handler + "\nexpect view " +
+                std::to_string(view) + "\n");
+      p.painter->Draw(scene);
+      p.Idle(scene);
+      EXPECT_LE(p.painter->CachedBytes(), p.painter->BudgetBytes()) << "at view " << view;
+    }
+    EXPECT_LT(p.painter->PeakCachedBytes(), 2 * screen) << "views around the one shown were kept";
   }
-  // Four times the pixels at twice the height.
-  EXPECT_NEAR(static_cast<double>(budget[1]) / static_cast<double>(budget[0]), 4.0, 0.3);
+}
+
+// A window whose size nothing was baked for draws the pictures baked for the nearest size above
+// it, scaled down, rather than rasterising them on its first start.
+TEST(PainterAhead, AWindowSizeNotBakedTakesTheNearestBakedSizeAbove) {
+  const std::vector<int> baked{960, 1440, 1920};
+  struct Case {
+    float scale;
+    float expected;
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f},                                                        // baked for it
+      {1100 / 1920.f, 0.75f},                                              // the nearest above
+      {0.75f, 0.75f},         {1.0f, 1.0f}, {0.3f, 0.5f}, {1.25f, 1.25f},  // above every baked size: its own
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(eng::SdlPainter::PictureScaleFor(c.scale, baked), c.expected) << c.scale;
+  EXPECT_FLOAT_EQ(eng::SdlPainter::PictureScaleFor(0.6f, {}), 0.6f) << "nothing baked";
 }
 
 // A first start with nothing stored, the background thread handed its list as the first frame

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "Log.h"
@@ -325,4 +327,23 @@ TEST(RasterStore, TheDefaultWindowHeightIsABakedOneThatFits) {
       {{960}, 2160, 960},  // what is baked, though more would fit
   };
   for (const Case& c : cases) EXPECT_EQ(eng::DefaultWindowHeight(c.baked, c.usable), c.height) << "screen " << c.usable;
+}
+
+// An object marked opaque is copied rather than blended, and whatever lies wholly under it is
+// not drawn: its picture must cover all of its canvas, or the view beneath would show through
+// as holes (or vanish where it should show).
+TEST(RasterStore, EveryPictureTheSceneMarksOpaqueCoversItsWholeCanvas) {
+  TestGame game;
+  const eng::Scene& scene = game.rt().GetScene();
+  eng::RasterStore rasteriser("");
+  std::set<std::string> checked;
+  for (const eng::SceneObject* o : scene.DrawOrder()) {
+    if (!o->opaque || o->picture.empty() || !checked.insert(o->picture).second) continue;
+    const int w = 216, h = static_cast<int>(std::lround(216 * o->rect.h / o->rect.w));
+    const std::string pixels = LoadPixels(rasteriser, scene.folder + "/" + o->picture, w, h);
+    size_t clear = 0;
+    for (size_t i = 3; i < pixels.size(); i += 4) clear += static_cast<unsigned char>(pixels[i]) != 255;
+    EXPECT_EQ(clear, 0u) << o->picture << " (" << o->name << ") lets what is under it show through";
+  }
+  EXPECT_GT(checked.size(), 111u) << "the views and the pictures over them";
 }

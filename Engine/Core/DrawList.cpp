@@ -10,6 +10,17 @@ constexpr size_t kMaxWrapped = 256;
 // An object nothing under it shows through: an opaque picture or a full-opacity fill.
 bool Solid(const SceneObject& o) { return o.opaque || (o.hasColor && o.color.a == 255 && o.picture.empty()); }
 
+// An item nothing under it shows through, over the whole of its rectangle.
+bool Covers(const DrawItem& item) {
+  using Kind = DrawItem::Kind;
+  return item.color.a == 255 && ((item.kind == Kind::Picture && item.opaque) || item.kind == Kind::Fill);
+}
+
+bool Within(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
 size_t Descendants(const SceneObject& o) {
   size_t n = o.children.size();
   for (const SceneObject* c : o.children) n += Descendants(*c);
@@ -44,9 +55,51 @@ const std::vector<DrawItem>& DrawListBuilder::Build(const Scene& scene) {
     }
   }
   if (scene.Root()) Walk(scene.Root(), 0, 0);
+  DropCovered();
   if (wrapped_.size() > kMaxWrapped)
     std::erase_if(wrapped_, [&](const auto& entry) { return entry.second.build != builds_; });
   return items_;
+}
+
+void DrawListBuilder::DropCovered() {
+  using Kind = DrawItem::Kind;
+  // What each item shows: its rectangle within the clip it is drawn in.
+  std::vector<Rect> seen(items_.size());
+  std::vector<Rect> clips{kScreen};
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].kind == Kind::PushClip)
+      clips.push_back(items_[i].rect);
+    else if (items_[i].kind == Kind::PopClip)
+      clips.pop_back();
+    else
+      seen[i] = items_[i].rect.Intersect(clips.back());
+  }
+  std::vector<Rect> covers;  // of the items after the one looked at
+  std::vector<bool> covered(items_.size(), false);
+  bool any = false;
+  for (size_t i = items_.size(); i-- > 0;) {
+    const DrawItem& item = items_[i];
+    if (item.kind == Kind::PushClip || item.kind == Kind::PopClip) continue;
+    for (const Rect& c : covers)
+      if (Within(seen[i], c)) {
+        covered[i] = any = true;
+        break;
+      }
+    if (!covered[i] && Covers(item) && !seen[i].Empty()) covers.push_back(seen[i]);
+  }
+  if (!any) return;
+  std::vector<DrawItem> kept;
+  kept.reserve(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (covered[i]) continue;
+    // A clip around nothing left is left out too.
+    if (items_[i].kind == Kind::PopClip && !kept.empty() && kept.back().kind == Kind::PushClip) {
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(std::move(items_[i]));
+  }
+  items_ = std::move(kept);
 }
 
 void DrawListBuilder::Clip(DrawItem::Kind kind, const Rect& rect) {

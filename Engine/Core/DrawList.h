@@ -38,8 +38,9 @@ struct DrawItem {
 };
 
 // Decides once, for every painter, what the scene shows: which objects in which order, with
-// which clip rectangles, tints and wrapped lines. Hidden subtrees and whatever lies under the
-// last opaque full-screen object are left out. Wrapped texts are kept between frames.
+// which clip rectangles, tints and wrapped lines. Hidden subtrees and whatever lies wholly
+// under an opaque object (the last full-screen one above all) are left out. Wrapped texts are
+// kept between frames.
 class DrawListBuilder {
  public:
   explicit DrawListBuilder(const TextMeasure& measure) : measure_(measure) {}
@@ -52,6 +53,9 @@ class DrawListBuilder {
   };
   void Clip(DrawItem::Kind kind, const Rect& rect);
   void Walk(const SceneObject* o, float parentX, float parentY);
+  // Leaves out the items wholly under a later one that covers what it shows: an opaque picture
+  // or a fill, at full opacity.
+  void DropCovered();
   const std::vector<std::string>& Lines(const std::string& text, float width, float fontSize);
 
   const TextMeasure& measure_;

@@ -24,8 +24,9 @@ inline constexpr int kFarRank = 1000;
 // the strip's pages its nearness ranks 1), then what lies further (hidden objects outside the
 // strip, further pages), then the rest in draw order. An object counts with the pictures its
 // behaviours may give it (SceneObject::mayShow), one tap away while it is shown. Each picture
-// once per size and tint, at its lowest rank; none beyond `maxRank`. A painter keeps ranks 0 and
-// 1 within its budget: the current view, the views one tap away and the overlays.
+// once per size and tint, at its lowest rank; none beyond `maxRank`. A painter keeps rank 0 ready
+// to draw and rank 1 close at hand in a cheaper form (the window in the system's file cache, the
+// page encoded): the current screen, and the views, close-ups and panels one tap away.
 std::vector<WantedPicture> PicturesAhead(const Scene& scene, const std::vector<DrawItem>& shown,
                                          int maxRank = kFarRank);
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -414,6 +415,22 @@ SDL_Surface* RasterStore::LoadStored(const std::string& path, int w, int h) {
   SDL_Surface* s = ReadStored(want, key);
   if (s) ++reads_;
   return s;
+}
+
+void RasterStore::ReadAhead(const std::string& path, int w, int h) const {
+#if defined(__linux__)
+  const std::uint64_t key = KeyOf({path, w, h});
+  for (const std::string* folder : {&folder_, &baked_}) {
+    if (folder->empty()) continue;
+    const int fd = open(FileIn(*folder, key).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    close(fd);
+    return;
+  }
+#else
+  (void)path, (void)w, (void)h;
+#endif
 }
 
 bool RasterStore::Busy() {

@@ -39,6 +39,9 @@ class RasterStore {
   // The picture if it is stored already (read back, never rasterised), else null: what a game
   // with nothing to show can take without holding up input for a whole rasterisation.
   SDL_Surface* LoadStored(const std::string& path, int w, int h);
+  // Asks the system to bring the stored picture's file into its file cache, so a frame that
+  // shows it later does not wait for the disk; nothing when it is not stored.
+  void ReadAhead(const std::string& path, int w, int h) const;
   // The background thread has pictures left to rasterise.
   bool Busy();
   // Rasterises these in the background, in order, skipping those already stored; a new list

@@ -39,7 +39,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudget
       measure_(font),
       leastBudget_(leastBudgetBytes),
       budget_(leastBudgetBytes),
-      rasters_(std::move(pictureFolder), std::move(bakedFolder)) {
+      rasters_(std::move(pictureFolder), std::move(bakedFolder)),
+      bakedHeights_(rasters_.BakedHeights()) {
   KeepLargeBlocksInTheHeap();
 }
 
@@ -55,6 +56,18 @@ void SdlPainter::Layout(int w, int h) {
   scale_ = std::min(w / kScreenWidth, h / kScreenHeight);
   offX_ = (w - kScreenWidth * scale_) / 2;
   offY_ = (h - kScreenHeight * scale_) / 2;
+  pictureScale_ = PictureScaleFor(scale_, bakedHeights_);
+}
+
+float SdlPainter::PictureScaleFor(float scale, const std::vector<int>& bakedHeights) {
+  // The screen's height in pixels, and the same size where it rounds alike.
+  const float height = scale * kScreenHeight;
+  float above = 0;
+  for (int h : bakedHeights) {
+    if (std::fabs(h - height) < 0.5f) return scale;
+    if (h > height && (above == 0 || h < above)) above = static_cast<float>(h);
+  }
+  return above > 0 ? above / kScreenHeight : scale;
 }
 
 SDL_Rect SdlPainter::ToPixels(const Rect& r) const {
@@ -110,21 +123,26 @@ std::vector<RasterStore::Wanted> SdlPainter::RasterList(const Scene& scene, cons
 }
 
 void SdlPainter::RasteriseAhead(const Scene& scene, const std::vector<DrawItem>& shown) {
-  aheadScale_ = scale_;
+  aheadScale_ = pictureScale_;
   if (scene.nearness.strip) aheadAt_ = scene.nearness.strip->offset.x;
   // Nearest first: what is on screen now, what one tap can show, then the rest.
-  rasters_.Ahead(RasterList(scene, shown, scale_));
+  rasters_.Ahead(RasterList(scene, shown, pictureScale_));
 }
 
-void SdlPainter::Trim() {
+void SdlPainter::Trim(bool dropUnkeptPictures) {
   // Drop the least recently drawn textures until the cache fits its budget again: first those
   // no tap can show next, then, if that is not enough, the others; never one the frame drawing
-  // now needs (an animation would read it back every frame).
+  // now needs (an animation would read it back every frame). Once what is near is known, a
+  // picture not kept for it goes whatever room is left: the budget is reckoned at whole
+  // pictures, their textures hold only their visible parts, and the slack would otherwise keep
+  // the views walked through.
   for (bool keptToo : {false, true}) {
-    for (auto at = lru_.end(); cachedBytes_ > budget_ && at != lru_.begin();) {
+    for (auto at = lru_.end(); at != lru_.begin();) {
       --at;
       auto it = cache_.find(*at);
-      if ((!keptToo && kept_.count(*at)) || it->second.frame == frame_) continue;
+      const bool kept = kept_.count(*at) > 0;
+      const bool over = cachedBytes_ > budget_ || (dropUnkeptPictures && !kept && IsPictureKey(*at));
+      if (!over || (!keptToo && kept) || it->second.frame == frame_) continue;
       cachedBytes_ -= it->second.bytes;
       SDL_DestroyTexture(it->second.texture);
       cache_.erase(it);
@@ -134,62 +152,50 @@ void SdlPainter::Trim() {
 }
 
 void SdlPainter::KeepNear(const Scene& scene) {
-  near_.clear();
   kept_.clear();
-  nearDone_ = 0;
+  readAhead_.clear();
+  readAheadDone_ = 0;
   size_t bytes = 0;
+  std::set<std::string> listed;
   for (const WantedPicture& p : PicturesAhead(scene, *drawn_, 1)) {
     int w, h;
     PictureSize({0, 0, p.w, p.h}, &w, &h);
     std::string key = PictureKey(p.picture, w, h);
-    if (!kept_.insert(key).second) continue;
-    near_.push_back({key, p.picture, w, h});
-    bytes += static_cast<size_t>(w) * h * 4;
+    if (!listed.insert(key).second) continue;
+    if (p.rank == 0) {
+      kept_.insert(key);
+      bytes += static_cast<size_t>(w) * h * 4;
+    } else if (IsSvg(p.picture)) {
+      // What one tap shows (another view, a close-up, a panel) waits on disk, read into the
+      // system's file cache meanwhile, until a frame shows it: uploading it then costs that
+      // frame a few milliseconds, where a texture would cost its size in memory all along.
+      readAhead_.push_back({scene.folder + "/" + p.picture, w, h});
+    }
   }
   // Beside the pictures, room for the texts of a screen or two.
   budget_ = std::max(leastBudget_, bytes + static_cast<size_t>(outW_) * outH_ * 4);
   peakBudget_ = std::max(peakBudget_, budget_);
   nearVersion_ = drawnVersion_;
-  nearScale_ = scale_;
-  Trim();
+  nearScale_ = pictureScale_;
+  Trim(true);
 }
 
 SdlPainter::Ahead SdlPainter::PrepareAhead(const Scene& scene) {
   if (!drawn_ || drawnVersion_ != scene.version) return Ahead::Done;  // the next frame comes first
   // A new scale or another page of the strip: what is near has changed.
-  if (scale_ != aheadScale_ || (scene.nearness.strip && scene.nearness.strip->offset.x != aheadAt_)) {
+  if (pictureScale_ != aheadScale_ || (scene.nearness.strip && scene.nearness.strip->offset.x != aheadAt_)) {
     RasteriseAhead(scene, *drawn_);
     return Ahead::Working;
   }
-  if (nearVersion_ != drawnVersion_ || nearScale_ != scale_) {
+  if (nearVersion_ != drawnVersion_ || nearScale_ != pictureScale_) {
     KeepNear(scene);
     return Ahead::Working;
   }
-  bool waiting = false;
-  for (size_t i = nearDone_; i < near_.size(); ++i) {
-    const NearPicture& p = near_[i];
-    if (cache_.count(p.key) || reported_.count(p.key)) {
-      if (!waiting) nearDone_ = i + 1;
-      continue;
-    }
-    SDL_Surface* s = nullptr;
-    if (IsSvg(p.file)) {
-      s = rasters_.LoadStored(scene.folder + "/" + p.file, p.w, p.h);
-      if (!s && rasters_.Busy()) {
-        waiting = true;  // maybe next in the background list
-        continue;
-      }
-    } else {
-      Picture(scene, p.file, p.w, p.h);  // a small file read as it is
-    }
-    if (s) Upload(p.key, s);
-    if (!waiting) nearDone_ = i + 1;
-    // Newly made ones go behind what was drawn, so they are not taken for the most wanted.
-    if (cache_.count(p.key)) lru_.splice(lru_.end(), lru_, cache_[p.key].lru);
-    Trim();
+  if (readAheadDone_ < readAhead_.size()) {
+    const RasterStore::Wanted& w = readAhead_[readAheadDone_++];
+    rasters_.ReadAhead(w.path, w.w, w.h);
     return Ahead::Working;
   }
-  if (waiting) return Ahead::Waiting;
   if (rasters_.Rasterised() != rasterisedSeen_) {
     // The background rasteriser's scratch is megabytes a picture, and no texture reuses it.
     rasterisedSeen_ = rasters_.Rasterised();
@@ -291,6 +297,8 @@ SDL_Texture* SdlPainter::Upload(const std::string& key, SDL_Surface* s) {
   // texture, which a frame then blends and memory keeps.
   const SDL_Rect part = VisiblePart(s);
   SDL_Texture* t = s->format->format == SDL_PIXELFORMAT_RGBA32 ? MakeTexture(s, part) : nullptr;
+  // Pictures rasterised larger than the screen is drawn are scaled down smoothly.
+  if (t && pictureScale_ != scale_) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   if (!t) {
     // A picture file of another format is taken as it is.
     t = SDL_CreateTextureFromSurface(renderer_, s);
@@ -335,24 +343,56 @@ void SdlPainter::ReportUndrawable(const std::string& key, const std::string& pat
 void SdlPainter::MakeMissing(const Scene& scene, const std::vector<DrawItem>& items) {
   std::vector<std::string> keys;
   std::vector<RasterStore::Wanted> wanted;
-  std::set<std::string> seen;
+  std::set<std::string> drawn;
   for (const DrawItem& item : items) {
     if (item.kind != DrawItem::Kind::Picture || !IsSvg(item.picture)) continue;
     int w, h;
     PictureSize(item.rect, &w, &h);
     std::string key = PictureKey(item.picture, w, h);
-    if (cache_.count(key) || reported_.count(key) || !seen.insert(key).second) continue;
+    if (!drawn.insert(key).second || cache_.count(key) || reported_.count(key)) continue;
     keys.push_back(key);
     wanted.push_back({scene.folder + "/" + item.picture, w, h});
   }
-  if (wanted.size() < 2) return;  // one picture is made where it is drawn
+  if (wanted.empty()) return;
+  // A new screen (or a large part of one): the pictures it replaces go first, so the two are
+  // never in memory together. Small pictures coming and going (a lamp that blinks) stay.
+  size_t missingPixels = 0;
+  for (const RasterStore::Wanted& w : wanted) missingPixels += static_cast<size_t>(w.w) * w.h;
+  if (missingPixels * 4 >= static_cast<size_t>(outW_) * outH_) DropPicturesBut(drawn);
+  // Those stored are read and uploaded one at a time, so one screen-sized picture is read at
+  // once; the rest are rasterised together, on several cores.
+  std::vector<std::string> restKeys;
+  std::vector<RasterStore::Wanted> rest;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (SDL_Surface* s = rasters_.LoadStored(wanted[i].path, wanted[i].w, wanted[i].h)) {
+      Upload(keys[i], s);
+      continue;
+    }
+    restKeys.push_back(keys[i]);
+    rest.push_back(wanted[i]);
+  }
+  if (rest.size() < 2) return;  // one picture is made where it is drawn
   std::vector<std::string> errors;
-  std::vector<SDL_Surface*> made = rasters_.LoadAll(wanted, &errors);
+  std::vector<SDL_Surface*> made = rasters_.LoadAll(rest, &errors);
   for (size_t i = 0; i < made.size(); ++i)
     if (made[i])
-      Upload(keys[i], made[i]);
+      Upload(restKeys[i], made[i]);
     else
-      ReportUndrawable(keys[i], wanted[i].path, errors[i]);
+      ReportUndrawable(restKeys[i], rest[i].path, errors[i]);
+}
+
+void SdlPainter::DropPicturesBut(const std::set<std::string>& drawn) {
+  for (auto at = lru_.begin(); at != lru_.end();) {
+    auto it = cache_.find(*at);
+    if (!IsPictureKey(*at) || drawn.count(*at)) {
+      ++at;
+      continue;
+    }
+    cachedBytes_ -= it->second.bytes;
+    SDL_DestroyTexture(it->second.texture);
+    cache_.erase(it);
+    at = lru_.erase(at);
+  }
 }
 
 TTF_Font* SdlPainter::Font(int px) {

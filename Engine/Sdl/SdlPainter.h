@@ -22,7 +22,7 @@ namespace eng {
 class SdlPainter {
  public:
   // `pictureFolder` keeps rasterised pictures between runs ("" keeps nothing on disk). The
-  // texture budget is at least `leastBudgetBytes`, and grows to hold what PrepareAhead keeps.
+  // texture budget is at least `leastBudgetBytes`, and grows to hold what the screen shows.
   // `bakedFolder`: pictures rasterised when the game was built, read-only (RasterStore).
   SdlPainter(SDL_Renderer* renderer, FontFile font, size_t leastBudgetBytes = 12u << 20, std::string pictureFolder = "",
              std::string bakedFolder = "");
@@ -40,11 +40,10 @@ class SdlPainter {
   size_t PeakBudgetBytes() const { return peakBudget_; }
 
   // Work for a game with nothing to show, a piece at a time (call again while it says Working):
-  // hands the background rasteriser its list when what is near changed, makes textures for the
-  // pictures one tap can show (only those stored on disk: rasterising one would hold up input)
-  // and sizes the budget to them, and gives back what the background rasteriser freed. Waiting:
-  // what is left is still being rasterised in the background.
-  enum class Ahead { Done, Working, Waiting };
+  // hands the background rasteriser its list when what is near changed, sizes the budget to
+  // what the screen shows and lets go of the textures of anything else, reads what one tap can
+  // show into the system's file cache, and gives back what the background rasteriser freed.
+  enum class Ahead { Done, Working };
   Ahead PrepareAhead(const Scene& scene);
   // Gives the memory freed by textures and pictures back to the system, which the heap otherwise
   // keeps for the next ones: for a game going to the background.
@@ -58,6 +57,10 @@ class SdlPainter {
   // `shown` draws first (PicturesAhead), each file and pixel size once.
   static std::vector<RasterStore::Wanted> RasterList(const Scene& scene, const std::vector<DrawItem>& shown,
                                                      float scale);
+  // The scale pictures are rasterised at for a screen drawn at `scale`: its own where pictures
+  // were baked for it or none were baked above it, else the nearest baked one above, which the
+  // GPU scales down (a first start at an odd window size then reads its pictures).
+  static float PictureScaleFor(float scale, const std::vector<int>& bakedHeights);
 
  private:
   struct Cached {
@@ -76,9 +79,10 @@ class SdlPainter {
   static std::string PictureKey(const std::string& file, int w, int h) {
     return "p:" + file + "@" + std::to_string(w) + "x" + std::to_string(h);
   }
+  static bool IsPictureKey(const std::string& key) { return key.compare(0, 2, "p:") == 0; }
   // The pixel size a picture is rasterised at for a rectangle: from its size alone, so an
   // object has one size wherever it is on screen.
-  void PictureSize(const Rect& r, int* w, int* h) const { PixelSize(r, scale_, w, h); }
+  void PictureSize(const Rect& r, int* w, int* h) const { PixelSize(r, pictureScale_, w, h); }
   static void PixelSize(const Rect& r, float scale, int* w, int* h);
   // Hands the background rasteriser every picture the scene can draw at this scale, nearest to
   // what `shown` draws first.
@@ -92,8 +96,9 @@ class SdlPainter {
   void Remember(const std::string& key, SDL_Texture* t, size_t bytes, SDL_Rect part = {});
   // The cached texture for `key`, marked as drawn in this frame; null when there is none.
   const Cached* Recall(const std::string& key);
-  void Trim();
-  // The pictures one tap can show (and those shown), at this scale, and the budget that holds them.
+  void Trim(bool dropUnkeptPictures = false);
+  // The pictures shown (kept, and the budget that holds them) and those one tap can show (read
+  // ahead), at this scale.
   void KeepNear(const Scene& scene);
   SDL_Texture* Upload(const std::string& key, SDL_Surface* s);
   // A blended texture of `area` of the RGBA32 surface `s`, its sides kept off powers of two (a
@@ -105,6 +110,8 @@ class SdlPainter {
   // Pictures this frame draws that have no texture yet: made together, on several cores when
   // they must be rasterised (a first start at a size nothing was rasterised for).
   void MakeMissing(const Scene& scene, const std::vector<DrawItem>& items);
+  // Drops the textures of the pictures not in `drawn` (texts stay).
+  void DropPicturesBut(const std::set<std::string>& drawn);
   void ReportUndrawable(const std::string& key, const std::string& path, const std::string& why);
 
   SDL_Renderer* renderer_;
@@ -117,13 +124,9 @@ class SdlPainter {
   size_t leastBudget_, budget_;
   unsigned long frame_ = 0;  // frames drawn
   double screensDrawn_ = 0;
-  struct NearPicture {
-    std::string key, file;
-    int w = 0, h = 0;
-  };
-  std::vector<NearPicture> near_;                 // what KeepNear found, nearest first
-  size_t nearDone_ = 0;                           // near_ before this is made or cannot be
-  std::set<std::string> kept_;                    // their keys: trimmed last
+  std::set<std::string> kept_;                    // what the screen shows: trimmed last
+  std::vector<RasterStore::Wanted> readAhead_;    // what one tap shows, nearest first (KeepNear)
+  size_t readAheadDone_ = 0;                      // readAhead_ before this is read ahead
   const std::vector<DrawItem>* drawn_ = nullptr;  // the last frame's draw list
   unsigned long drawnVersion_ = ~0ul, nearVersion_ = ~0ul;
   float nearScale_ = 0;
@@ -139,7 +142,9 @@ class SdlPainter {
     unsigned long version = ~0ul;
   };
   std::map<unsigned long, CanvasTexture> canvases_;
+  std::vector<int> bakedHeights_;
   float scale_ = 1, offX_ = 0, offY_ = 0, pointScale_ = 1;
+  float pictureScale_ = 1;  // PictureScaleFor(scale_)
   int outW_ = 0, outH_ = 0;
 };
 

@@ -264,8 +264,6 @@ bool SdlWindow::Pump(double seconds) {
         (SDL_PumpEvents(), !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))) {
       const SdlPainter::Ahead ahead = painter_->PrepareAhead(rt_.GetScene());
       if (ahead == SdlPainter::Ahead::Working) continue;
-      // The background thread is still rasterising them: look again shortly.
-      if (ahead == SdlPainter::Ahead::Waiting) sleep = std::min(sleep, kIdleWorkAhead);
     }
     if (seconds >= 0) sleep = std::min(sleep, until - RealNow());
     // A scripted input is waiting for its frame, as an event would wake the loop at once.
