@@ -4,8 +4,9 @@
 // own time, `wasmBytes()` the module's memory, `sound` the page's sound (sound.js: its context,
 // group gains and sources started per clip). `font` is 'game' once the game's own font is
 // loaded, 'system' when the page fell back. `pictures` is the picture cache
-// (`rasterisedInFrames`: pictures a paint had to rasterise itself), `ahead` what rasterises
-// pictures ahead of need (`done` when nothing is left to do), `flush()` settles once every copy
+// (`rasterisedInFrames`: pictures a frame had to rasterise itself, `rasterisedForFrames`: in
+// tasks of their own for a frame that waited, `decoded`: from their encoded form), `ahead` what
+// makes pictures ready ahead of need (`done` when nothing is left to do), `flush()` settles once every copy
 // of the store asked for has landed, `script(text)` plays script lines against the game, `steps`
 // what each step of the start cost (start.js).
 

@@ -74,7 +74,9 @@ export async function boot({ canvas, notice, loading: loadingElement, turnNote, 
   Object.assign(stats, { pictures, ahead, sound });
   const firstFrame = () => {
     loading.done();
-    // The clips, which the title does not need to paint, come once it is up.
+    // The pictures and the clips the title does not need to paint come once it is up, the
+    // pictures first: the next tap shows some.
+    started.later.fetch();
     fetchClips(sound, FS, fetchData(started.served(SOUNDS_DATA), SOUNDS_DATA));
   };
   loop = new Loop({ api, painter, pictures, ahead, sound, stats, afterTurn: () => store.copyIfSaved(api.saves()), onFirstFrame: firstFrame });

@@ -26,6 +26,7 @@ export class Loop {
     this.items = [];
     this.listed = false;
     this.dirty = true; // the canvas does not show the current list
+    this.waiting = false; // for pictures the current list draws, being made ready
     this.frame = 0;
     this.timer = 0;
     this.paused = document.hidden;
@@ -45,7 +46,7 @@ export class Loop {
     clearTimeout(this.timer);
     this.timer = 0;
     const wait = this.api.wait(now());
-    if (this.dirty || wait === 0) this.request();
+    if ((this.dirty && !this.waiting) || wait === 0) this.request();
     else if (wait > 0) this.timer = setTimeout(() => this.request(), wait * 1000);
     // Nothing to paint now and every picture in (a timer may be set): what tests wait for.
     this.stats.idle = !this.frame && !this.pictures.loading;
@@ -63,10 +64,11 @@ export class Loop {
       this.dirty = true;
       this.ahead.changed();
     }
-    // The first screen is painted once its pictures are in, never as a screen with holes.
-    if (this.dirty && (stats.firstFrameAt || pictures.arrived(this.items))) {
+    // A screen is painted once its pictures are ready, never as a screen with holes: until then
+    // the canvas keeps the one before, and a picture made ready paints it (repaint).
+    this.waiting = this.dirty && !this.painter.paintIfReady(this.items);
+    if (this.dirty && !this.waiting) {
       this.dirty = false;
-      this.painter.paint(this.items);
       stats.paints++;
       // For measurements: when the first frame with all its pictures was painted.
       if (!stats.firstFrameAt && !pictures.loading) {
@@ -83,6 +85,7 @@ export class Loop {
 
   repaint() {
     this.dirty = true;
+    this.waiting = false;
     this.request();
   }
 

@@ -27,10 +27,21 @@ function isWhite(color) {
   return !color || (color[0] === 255 && color[1] === 255 && color[2] === 255);
 }
 
-// Each picture is rasterised by the browser once per drawn pixel size and tint, and kept
-// while it fits the budget (least recently drawn ones go first).
-// Pixels a band of a picture rasterised ahead holds: a few ms of a phone's time each.
+// Each picture is rasterised by the browser once per drawn pixel size and tint. What frames draw
+// is kept as rasters (canvases, or bitmaps decoded from the encoded form) within the budget,
+// least recently drawn first to go; what one tap can show is kept encoded (PNG, a few per cent
+// of its pixels' bytes), made while the page is idle and decoded off the page's thread when a
+// frame first shows it.
+// Pixels a band of a picture rasterised ahead holds: a few ms of a phone's time each. A frame
+// that needs a picture no larger rasterises it there and then; a larger one is made in bands,
+// each in a task of its own, and the frame waits for it.
 const BAND_PIXELS = 300000;
+// The encoded form kept of pictures no longer one tap away, beside those that are: a walk back
+// decodes them instead of rasterising them again. It lives in the browser's blob store.
+const ENCODED_BYTES_SPARE = 16e6;
+const ENCODING = 'image/png';
+
+const isThenable = (value) => typeof value?.then === 'function';
 
 function newRaster(width, height) {
   const raster = document.createElement('canvas');
@@ -38,6 +49,15 @@ function newRaster(width, height) {
   raster.height = height;
   return raster;
 }
+
+// A raster's pixels given back now, not when the collector comes to it.
+function release(raster) {
+  if (typeof raster.close === 'function') raster.close();
+  else raster.width = raster.height = 0;
+}
+
+// Back to the browser for a task (what waits, a frame, input), then on.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 // The picture drawn at width x height into `g` (inside whatever clip `g` has), tinted: its
 // colours multiplied by `color`'s, its own transparency kept.
@@ -53,20 +73,30 @@ function drawPicture(g, image, width, height, color) {
 }
 
 export class PictureCache {
-  // sceneFiles(file): the file's bytes when the module carries the scene, else null (fetched
-  // from baseUrl then).
+  // sceneFiles(file): the file's bytes when the module carries the scene, a promise of them when
+  // they come in a later data file, else null (fetched from baseUrl then). onArrival(): a picture
+  // a frame waited for is ready.
   constructor(sceneFiles, baseUrl, onArrival) {
     this.sceneFiles = sceneFiles;
     this.baseUrl = baseUrl;
     this.onArrival = onArrival;
     this.images = new Map(); // file -> {image, ready, failed, painted}
-    this.rasters = new Map(); // key -> canvas, in order of last use
+    this.rasters = new Map(); // key -> canvas or ImageBitmap, in order of last use
     this.pixels = 0;
     // Until the first list of pictures ahead sets it (PicturesAhead), room for two screens.
     this.budget = 2 * LOGICAL_WIDTH * LOGICAL_HEIGHT;
-    this.kept = new Set(); // keys the budget is made for: evicted last
+    this.kept = new Set(); // keys the budget is made for (what is shown): evicted last
+    this.encoded = new Map(); // key -> Blob, in order of last use
+    this.encodedBytes = 0;
+    this.near = new Set(); // keys one tap away: their encoded form is kept
+    this.waited = new Map(); // key -> promise: pictures a frame waits for, being made
     this.rasterised = 0;
-    this.rasterisedInFrames = 0; // of those, the ones a paint had to make itself
+    this.rasterisedInFrames = 0; // of those, the ones a frame had to make itself, in its own task
+    this.rasterisedForFrames = 0; // made in bands, in tasks of their own, for a frame that waited
+    this.decoded = 0; // rasters decoded from the encoded form
+    this.encodings = 0;
+    this.held = false; // while a frame is checked and painted, nothing is dropped
+    this.onScreen = new Set(); // keys the last list asked for: never dropped for another
   }
 
   static key(file, width, height, color) {
@@ -81,7 +111,14 @@ export class PictureCache {
   image(file) {
     let entry = this.images.get(file);
     if (!entry) {
-      entry = { image: new Image(), ready: false, failed: false, painted: false };
+      entry = { image: new Image(), ready: false, failed: false, painted: false, url: null };
+      this.images.set(file, entry);
+      const failed = (why) => {
+        entry.failed = true;
+        console.error(`the picture ${file} could not be loaded${why ? `: ${why}` : ''}`);
+        // A frame that waited for it paints without it.
+        if (entry.painted) this.onArrival();
+      };
       entry.settled = new Promise((settle) => {
         entry.image.onload = () => {
           entry.ready = true;
@@ -90,16 +127,39 @@ export class PictureCache {
           if (entry.painted) this.onArrival();
         };
         entry.image.onerror = () => {
-          entry.failed = true;
+          failed();
           settle();
-          console.error(`the picture ${file} could not be loaded`);
         };
+        const source = (bytes) => {
+          if (this.images.get(file) !== entry) return settle(); // let go meanwhile
+          entry.url = bytes ? URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' })) : null;
+          entry.image.src = entry.url ?? this.baseUrl + file;
+        };
+        const bytes = this.sceneFiles(file);
+        if (!isThenable(bytes)) source(bytes);
+        else
+          bytes.then(source, (e) => {
+            failed(e.message);
+            settle();
+          });
       });
-      const bytes = this.sceneFiles(file);
-      entry.image.src = bytes ? URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' })) : this.baseUrl + file;
-      this.images.set(file, entry);
     }
     return entry;
+  }
+
+  // Lets go of the loaded pictures (each a document of its own in the browser, a few hundred kB)
+  // but those of `files` and those a frame or a raster being made waits for: what is kept
+  // rasterised or encoded needs its picture no more, and one needed again is loaded again from
+  // the module's file system. A picture that failed stays, so it is said once.
+  letGoOfImages(files) {
+    for (const [file, entry] of this.images) {
+      if (files.has(file) || entry.failed || !entry.ready) continue;
+      if ([...this.waited.keys()].some((key) => key.startsWith(file + '@'))) continue;
+      entry.image.onload = entry.image.onerror = null;
+      entry.image.removeAttribute('src');
+      if (entry.url) URL.revokeObjectURL(entry.url);
+      this.images.delete(file);
+    }
   }
 
   // Settles once the picture's file has arrived or failed, asking for it when not yet asked.
@@ -107,20 +167,9 @@ export class PictureCache {
     return this.image(file).settled;
   }
 
-  // Whether every picture `items` draws has arrived (or failed), asking for those not yet asked.
-  arrived(items) {
-    let all = true;
-    for (const item of items) {
-      if (item.k !== 'pic') continue;
-      const entry = this.image(item.src);
-      entry.painted = true;
-      if (!entry.ready && !entry.failed) all = false;
-    }
-    return all;
-  }
-
-  // The picture at `width` x `height` device pixels tinted by rgb, or null until it arrived.
-  // `ahead`: asked for before it is drawn, so its arrival paints nothing.
+  // The picture at `width` x `height` device pixels tinted by rgb, or null until it arrived;
+  // rasterised here if it is not kept. `ahead`: asked for before it is drawn, so its arrival
+  // paints nothing.
   raster(file, width, height, color, ahead = false) {
     const key = PictureCache.key(file, width, height, color);
     const kept = this.rasters.get(key);
@@ -138,15 +187,59 @@ export class PictureCache {
     return this.keep(key, raster);
   }
 
+  // Whether a frame can draw the picture now: its raster is kept (or its file failed: drawn
+  // without it). If not, it is made ready for the frame: decoded from its encoded form, or
+  // rasterised (here when it is small, else in bands in tasks of their own), and onArrival() says
+  // when; a picture whose file has not arrived is asked for, its arrival says so.
+  ready(file, width, height, color) {
+    const key = PictureCache.key(file, width, height, color);
+    if (this.rasters.has(key)) return true;
+    const entry = this.image(file);
+    entry.painted = true;
+    if (entry.failed) return true;
+    if (this.waited.has(key)) return false;
+    const blob = this.encoded.get(key);
+    if (blob) {
+      this.wait(key, createImageBitmap(blob).then((bitmap) => {
+        this.decoded++;
+        this.keep(key, bitmap, false);
+      }, () => this.wait(key, this.makeInTasks(file, width, height, color), true)));
+      return false;
+    }
+    if (!entry.ready) return false;
+    if (width * height <= BAND_PIXELS) {
+      this.raster(file, width, height, color);
+      return true;
+    }
+    this.wait(key, this.makeInTasks(file, width, height, color));
+    return false;
+  }
+
+  wait(key, making, again = false) {
+    if (this.waited.has(key) && !again) return;
+    const made = making.finally(() => {
+      if (this.waited.get(key) !== made) return;
+      this.waited.delete(key);
+      this.onArrival();
+    });
+    this.waited.set(key, made);
+  }
+
+  async makeInTasks(file, width, height, color) {
+    const bands = this.rasterInBands(file, width, height, color);
+    while (!bands.next().done) await nextTask();
+    this.rasterisedForFrames++;
+  }
+
   // The same raster made ahead of need a band of rows at a time, one band a call of the
   // iterator's next(), so that a large picture never holds the thread long: each band is drawn
   // and rasterised there and then, and the picture is kept once its last band is in (the
   // iterator's value then). Nothing to do when it is kept already or its file has not arrived
-  // (see loaded()).
-  *rasterInBands(file, width, height, color) {
+  // (see loaded()). With `keep` false the raster is handed back, not kept.
+  *rasterInBands(file, width, height, color, keep = true) {
     const key = PictureCache.key(file, width, height, color);
     const entry = this.image(file);
-    if (this.rasters.has(key) || !entry.ready) return null;
+    if ((keep && this.rasters.has(key)) || !entry.ready) return null;
     const raster = newRaster(width, height);
     const g = raster.getContext('2d');
     const rows = Math.max(1, Math.floor(BAND_PIXELS / width));
@@ -163,35 +256,90 @@ export class PictureCache {
       g.getImageData(0, top, 1, 1);
       yield;
       // A paint that could not wait made it meanwhile.
-      if (this.rasters.has(key)) return null;
+      if (keep && this.rasters.has(key)) {
+        release(raster);
+        return null;
+      }
     }
-    return this.keep(key, raster);
+    return keep ? this.keep(key, raster) : raster;
   }
 
-  keep(key, raster) {
+  // The encoded form of the picture made ahead of need, in pieces as rasterInBands makes its
+  // raster (from the kept raster when there is one), then encoded off the page's thread: the
+  // iterator yields the encoding's promise, and is done once the form is kept.
+  *encodeInBands(file, width, height, color) {
+    const key = PictureCache.key(file, width, height, color);
+    if (this.encoded.has(key)) return;
+    let source = this.rasters.get(key), own = null;
+    if (!source) {
+      own = yield* this.rasterInBands(file, width, height, color, false);
+      if (!own) return;
+      source = own;
+    } else if (!(source instanceof HTMLCanvasElement)) {
+      own = newRaster(width, height);
+      own.getContext('2d').drawImage(source, 0, 0);
+      source = own;
+    }
+    const blob = new Promise((resolve) => source.toBlob(resolve, ENCODING));
+    yield blob.then((b) => {
+      if (own) release(own);
+      if (!b || this.encoded.has(key)) return;
+      this.encoded.set(key, b);
+      this.encodedBytes += b.size;
+      this.encodings++;
+      this.trimEncoded();
+      this.trim(); // a raster kept only until it was encoded may go now
+    });
+  }
+
+  keep(key, raster, madeHere = true) {
+    const old = this.rasters.get(key);
+    if (old) {
+      this.pixels -= old.width * old.height;
+      release(old);
+    }
     this.rasters.set(key, raster);
     this.pixels += raster.width * raster.height;
-    this.rasterised++;
+    if (madeHere) this.rasterised++;
     this.trim(key);
     return raster;
   }
 
   // Drops the least recently drawn rasters until the budget holds: first those the budget is
-  // not made for, then the rest; never `spare` (the one being drawn).
+  // not made for, then the rest; never `spare` (the one being drawn) nor what the last list
+  // draws (made ready for it one by one: dropping one for the next would go round for ever), nor
+  // a picture one tap away whose encoded form is not made yet (it is made from the raster, not
+  // from the picture again).
   trim(spare = null) {
+    if (this.held) return;
     for (const keptToo of [false, true]) {
       for (const [key, old] of this.rasters) {
         if (this.pixels <= this.budget) return;
-        if (key === spare || (!keptToo && this.kept.has(key))) continue;
+        if (key === spare || this.onScreen.has(key) || (!keptToo && this.kept.has(key))) continue;
+        if (this.near.has(key) && !this.encoded.has(key)) continue;
         this.pixels -= old.width * old.height;
         this.rasters.delete(key);
+        release(old);
       }
     }
   }
 
-  // Pictures a paint asked for that have neither arrived nor failed.
+  // Drops the least recently made encoded forms of pictures no longer near, past the spare room.
+  trimEncoded() {
+    let spare = 0;
+    for (const [key, blob] of this.encoded) if (!this.near.has(key)) spare += blob.size;
+    for (const [key, blob] of this.encoded) {
+      if (spare <= ENCODED_BYTES_SPARE) return;
+      if (this.near.has(key)) continue;
+      spare -= blob.size;
+      this.encodedBytes -= blob.size;
+      this.encoded.delete(key);
+    }
+  }
+
+  // Pictures a paint asked for that have neither arrived nor failed, or are being made for it.
   get loading() {
-    let n = 0;
+    let n = this.waited.size;
     for (const entry of this.images.values()) if (entry.painted && !entry.ready && !entry.failed) n++;
     return n;
   }
@@ -235,6 +383,29 @@ export class Painter {
     const y = LOGICAL_HEIGHT - (clientY - this.box.top - this.top) / this.scale;
     const inside = x >= 0 && x < LOGICAL_WIDTH && y >= 0 && y < LOGICAL_HEIGHT;
     return { x, y, inside };
+  }
+
+  // Paints `items` when every picture they draw is ready (PictureCache.ready), else paints
+  // nothing and has the missing ones made, to paint once they are: the canvas never shows a
+  // screen with holes. True when it painted.
+  paintIfReady(items) {
+    const pictures = this.pictures;
+    pictures.held = true;
+    try {
+      let all = true;
+      pictures.onScreen = new Set();
+      for (const item of items) {
+        if (item.k !== 'pic') continue;
+        const [w, h] = this.devicePixels(item.w, item.h);
+        pictures.onScreen.add(PictureCache.key(item.src, w, h, item.c));
+        if (!pictures.ready(item.src, w, h, item.c)) all = false;
+      }
+      if (all) this.paint(items);
+      return all;
+    } finally {
+      pictures.held = false;
+      pictures.trim();
+    }
   }
 
   paint(items) {

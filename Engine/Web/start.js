@@ -12,7 +12,7 @@
 // the module's pieces, "game: store" and the like, which come and go within the step "game").
 
 import { bindApi, loadModule, readIfThere } from './bridge.js';
-import { unpack } from './module-data.js';
+import { unpack, LaterFiles, PICTURES_DATA } from './module-data.js';
 import { StoreCopy } from './store-copy.js';
 import { PictureCache, Painter } from './painter.js';
 import { now, yieldToBrowser } from './loop.js';
@@ -126,7 +126,8 @@ function* firstPictures(api, painter, pictures) {
 }
 
 // Starts the game in steps: resolves to what the page then wires ({ module, api, FS, store,
-// pictures, painter, served }, served(file) the URL of a module's file), or rejects with what
+// pictures, painter, later, served }, served(file) the URL of a module's file, later the
+// pictures still to come), or rejects with what
 // stopped it, in words for the player.
 // `moduleUrl` and `files` as boot() takes them; `settings` the game's KEY=VALUE lines;
 // `onArrival()` a picture asked for by a paint has arrived; `onMovedOn()` a copy found the save
@@ -158,7 +159,15 @@ export async function startGame({ canvas, moduleUrl, moduleFactory, files, scene
         stats.wasmBytes = () => started.module.HEAP8.length; // for measurements: the module's memory
       },
     },
-    { name: 'data', weight: 10, run: async () => unpack(started.FS, await data) },
+    {
+      name: 'data',
+      weight: 10,
+      run: async () => {
+        // The pictures the title does not draw come after its first paint (host.js fetches them).
+        started.later = new LaterFiles(PICTURES_DATA, started.FS, () => fetchData(served(PICTURES_DATA), PICTURES_DATA));
+        return unpack(started.FS, await data, 'street.data', started.later.paths);
+      },
+    },
     {
       name: 'store copy',
       weight: 2,
@@ -184,8 +193,12 @@ export async function startGame({ canvas, moduleUrl, moduleFactory, files, scene
       name: 'canvas',
       weight: 1,
       run: () => {
-        const { api, FS } = started;
-        started.pictures = new PictureCache((file) => readIfThere(FS, `${sceneDir}/${file}`), sceneUrl, onArrival);
+        const { api, FS, later } = started;
+        const sceneFile = (file) => {
+          const path = `${sceneDir}/${file}`;
+          return later.has(path) ? later.fetch().then(() => readIfThere(FS, path)) : readIfThere(FS, path);
+        };
+        started.pictures = new PictureCache(sceneFile, sceneUrl, onArrival);
         started.painter = new Painter(canvas, started.pictures, api);
         // A canvas's first paint sets it up (its pixels, its layer): done here, under the title's
         // picture, not in the first frame.

@@ -150,7 +150,10 @@ test('after a first visit the game starts with no network at all: the title and 
   await page.waitForFunction(() => window.street.sound.started.bgm === 1, null, { timeout: 20000, polling: 100 });
   if (shots) await page.screenshot({ path: join(shots, 'offline-title.png') });
   assert.equal((await playScript(page, opening)).error, '');
+  await page.evaluate(() => window.dispatchEvent(new Event('resize'))); // the page paints what the script moved on to
   await settled(page);
+  // The town's pictures, which come after the title in street-pictures.data, from the cache too.
+  assert.ok(await page.evaluate(() => [...window.street.pictures.rasters.keys()].some((k) => k.startsWith('views/'))), 'the town is drawn');
   if (shots) await page.screenshot({ path: join(shots, 'offline-town.png') });
   await page.evaluate(() => window.street.flush());
   assert.match(storedKeys(await pageStore(page)), /^doesHaveSaisyo=1$/m, 'the save is in IndexedDB');

@@ -44,12 +44,13 @@ test('the page plays from the served site: the large files in brotli, kept for e
   const { page, errors } = await open(context, shared.server.url);
   assert.equal(await page.evaluate(() => window.street.state), 'running', 'the title comes');
   assert.equal(await page.evaluate(() => window.street.sound.arrival), true, 'the clips come after it');
+  await page.waitForFunction(() => window.street.pictures.sceneFiles('views/v001.svg')?.length > 0, null, { timeout: 20000, polling: 100 }); // and the pictures
   assert.deepEqual(errors, []);
   const fromServer = responses.filter((r) => r.url().startsWith(shared.server.url)); // not the page's blob: URLs
   const sent = await Promise.all(fromServer.map(async (r) => ({ path: new URL(r.url()).pathname, ...(await r.allHeaders()) })));
   const hashed = sent.filter((r) => /\.[0-9a-f]{10}\.\w+$/.test(r.path));
   const names = new Set(hashed.map((r) => r.path.replace(/\.[0-9a-f]{10}\./, '.')));
-  for (const name of ['/street.js', '/street.wasm', '/street.data', '/street-sounds.data', '/font/street-font.woff2']) assert.ok(names.has(name), `${name} is served under a hashed name`);
+  for (const name of ['/street.js', '/street.wasm', '/street.data', '/street-pictures.data', '/street-sounds.data', '/font/street-font.woff2']) assert.ok(names.has(name), `${name} is served under a hashed name`);
   for (const r of hashed) {
     assert.equal(r['cache-control'], IMMUTABLE, r.path);
     // Fonts and pictures are compressed formats already: they go as they are.

@@ -7,7 +7,8 @@
 OUT is emptied first. Into it go the page and its host (every file of --page but the C++ and
 CMake sources), the game module (street.js, .wasm, .data and street-sounds.data from --module;
 the module's data carries the scene's pictures, its sounds' data the clips, fetched after the
-first paint), the page's font as font/street-font.woff2, and the
+first paint; the pictures the title does not draw move into street-pictures.data, fetched after
+the first paint too), the page's font as font/street-font.woff2, and the
 files of each --extra folder. --stand-in FILE takes the module's glue and wasm places with one
 file (the page's tests run the host against a stand-in module), whose data files hold none.
 --native names the native game (build/default/street by default), which takes the title's
@@ -24,6 +25,7 @@ import site_compress
 import site_hashed_names
 import site_icons
 import site_inline_style
+import site_later_pictures
 import site_precache
 import site_title
 from site_fail import fail
@@ -39,7 +41,7 @@ def copy_page(out, page):
         path = os.path.join(page, name)
         if name.endswith(SOURCE_SUFFIXES) or name == "CMakeLists.txt":
             continue
-        if name in MODULE_FILES:
+        if name in MODULE_FILES + (site_later_pictures.PICTURES_DATA,):
             fail(f"{path} has the name of the module's own {name}: one of them must be renamed")
         if os.path.isdir(path):
             shutil.copytree(path, os.path.join(out, name))
@@ -75,10 +77,11 @@ def copy_extra(out, folders):
             shutil.copy2(os.path.join(folder, name), out)
 
 
-# What is done to the copied site, in order; each step takes (out, options). Names are hashed
+# What is done to the copied site, in order; each step takes (out, options). The pictures are
+# split first, so that every later step sees the files as served. Names are hashed
 # after everything that refers to them is in place, the worker lists the files by those names,
 # and the compressed copies are made of the final files.
-STEPS = [site_icons.run, site_title.run, site_inline_style.run, site_hashed_names.run, site_precache.run, site_compress.run]
+STEPS = [site_later_pictures.run, site_icons.run, site_title.run, site_inline_style.run, site_hashed_names.run, site_precache.run, site_compress.run]
 
 
 def main():

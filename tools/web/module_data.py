@@ -14,6 +14,8 @@ wait for them. Each is checked to be an MP3 here, since the module's start no lo
 
 The file: the line "street-data 1\\n", the index's length in bytes (4 bytes, little-endian), the
 index (UTF-8 JSON: [[path, size], ...] in the order the contents follow), then every file's bytes.
+An entry [path, null] names a file that comes in a later package (split_later): the page puts an
+empty file there until it comes, so the module sees every file it was built with.
 """
 import json
 import os
@@ -45,19 +47,59 @@ def files_of(mount, source):
 def write(out, files):
     """Writes the package of `files` ([(mount path, source file)]) as OUT, whole or not at all."""
     contents = []
-    for _, path in files:
+    for mount, path in files:
         with open(path, "rb") as f:
-            contents.append(f.read())
-    index = json.dumps([[mount, len(data)] for (mount, _), data in zip(files, contents)],
-                       ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+            contents.append((mount, f.read()))
+    write_contents(out, contents)
+
+
+def write_contents(out, contents, later=()):
+    """Writes the package of `contents` ([(mount path, bytes)]), naming the paths `later` as coming
+    in a later package, as OUT, whole or not at all."""
+    entries = [[mount, len(data)] for mount, data in contents] + [[mount, None] for mount in later]
+    index = json.dumps(entries, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
     partial = out + ".partial"
     with open(partial, "wb") as f:
         f.write(MAGIC)
         f.write(struct.pack("<I", len(index)))
         f.write(index)
-        for data in contents:
+        for _, data in contents:
             f.write(data)
     os.replace(partial, out)
+
+
+def read(path):
+    """The files of the package at `path`: [(mount path, bytes)]; stops with a message naming the
+    file when it is not a package of its own files."""
+    with open(path, "rb") as f:
+        data = f.read()
+    head = len(MAGIC) + 4
+    if not data.startswith(MAGIC) or len(data) < head:
+        fail(f"{path} is not the game's data (build the module again)")
+    (length,) = struct.unpack("<I", data[len(MAGIC):head])
+    try:
+        entries = json.loads(data[head:head + length].decode("utf-8"))
+    except ValueError as e:
+        fail(f"{path}: its index cannot be read ({e})")
+    files, at = [], head + length
+    for mount, size in entries:
+        if size is None:
+            fail(f"{path} names {mount} as coming later: it has been split already")
+        files.append((mount, data[at:at + size]))
+        at += size
+    if at != len(data):
+        fail(f"{path} is cut off or has bytes past its last file")
+    return files
+
+
+def split_later(path, later_out, is_later):
+    """Moves the files of the package at `path` that `is_later(mount)` picks into a package of
+    their own, `later_out`; `path` keeps the rest and names the moved ones as coming later."""
+    files = read(path)
+    moved = [(mount, data) for mount, data in files if is_later(mount)]
+    write_contents(later_out, moved)
+    write_contents(path, [f for f in files if not is_later(f[0])], [mount for mount, _ in moved])
+    return moved
 
 
 def is_mp3(path):

@@ -14,7 +14,7 @@ import os
 import re
 from site_fail import fail
 
-ALWAYS = ("street.js", "street.wasm", "street.data", "street-sounds.data", "font/street-font.woff2")
+ALWAYS = ("street.js", "street.wasm", "street.data", "street-sounds.data", "street-pictures.data", "font/street-font.woff2")
 PICTURE_SUFFIXES = (".png", ".webp", ".jpg", ".jpeg", ".svg", ".ico", ".avif", ".gif")
 # Files whose text names the site's files; pictures named only here are renamed.
 REFERRERS_SUFFIXES = (".html", ".webmanifest")
