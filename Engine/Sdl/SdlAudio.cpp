@@ -7,6 +7,12 @@
 namespace eng {
 
 namespace {
+// The engine mixes 16-bit mono at 22050 Hz, the format its clips are made in (tools/make_sounds.py):
+// a clip in it is kept decoded as it is, where a 44.1 kHz stereo mix would hold four times its
+// size (and convert it through a larger buffer still); the system resamples the mix for a device
+// that wants another rate. A clip in another format is converted as before.
+constexpr int kMixRate = 22050, kMixChannels = 1, kMixBufferFrames = 512;  // about 23 ms
+
 int MixerVolume(float decibels) {
   double v = MIX_MAX_VOLUME * std::pow(10.0, decibels / 20.0);
   return static_cast<int>(std::lround(std::clamp(v, 0.0, static_cast<double>(MIX_MAX_VOLUME))));
@@ -15,7 +21,7 @@ int MixerVolume(float decibels) {
 
 SdlAudio::SdlAudio() {
   const bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (!subsystem || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (!subsystem || Mix_OpenAudio(kMixRate, AUDIO_S16SYS, kMixChannels, kMixBufferFrames) != 0) {
     Logger().Write(std::string("no audio device (") + SDL_GetError() + "): the game plays without sound");
     // Nothing will play: stop the subsystem and its device watcher rather than leave them running.
     if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
