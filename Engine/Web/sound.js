@@ -41,12 +41,23 @@ export function clipWindow(buffer, entry) {
 // context holds the page's thread for tens of ms (the browser starts its audio service), which is
 // better spent while the page still waits for its files than once the title is up. Null until
 // asked for; an Error when there is no audio device.
+// The rate the clips are made at (tools/make_sounds.py). A context running at it decodes each
+// clip at its own size (a 48 kHz one holds it more than twice over, the music loops included),
+// and the system resamples the mix for the device; where a browser refuses the rate, the
+// device's own is taken.
+const CLIP_RATE = 22050;
+
 let earlyContext = null;
 export function makeAudioContext() {
+  if (earlyContext) return;
   try {
-    earlyContext ??= new AudioContext();
-  } catch (e) {
-    earlyContext = e;
+    earlyContext = new AudioContext({ sampleRate: CLIP_RATE });
+  } catch {
+    try {
+      earlyContext = new AudioContext();
+    } catch (e) {
+      earlyContext = e;
+    }
   }
 }
 
