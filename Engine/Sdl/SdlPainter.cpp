@@ -129,24 +129,23 @@ void SdlPainter::RasteriseAhead(const Scene& scene, const std::vector<DrawItem>&
   rasters_.Ahead(RasterList(scene, shown, pictureScale_));
 }
 
-void SdlPainter::Trim(bool dropUnkeptPictures) {
+std::list<std::string>::iterator SdlPainter::Forget(std::list<std::string>::iterator at) {
+  auto it = cache_.find(*at);
+  cachedBytes_ -= it->second.bytes;
+  SDL_DestroyTexture(it->second.texture);
+  cache_.erase(it);
+  return lru_.erase(at);
+}
+
+void SdlPainter::Trim() {
   // Drop the least recently drawn textures until the cache fits its budget again: first those
-  // no tap can show next, then, if that is not enough, the others; never one the frame drawing
-  // now needs (an animation would read it back every frame). Once what is near is known, a
-  // picture not kept for it goes whatever room is left: the budget is reckoned at whole
-  // pictures, their textures hold only their visible parts, and the slack would otherwise keep
-  // the views walked through.
+  // the screen does not show, then, if that is not enough, the others; never one the frame
+  // drawing now needs (an animation would read it back every frame).
   for (bool keptToo : {false, true}) {
-    for (auto at = lru_.end(); at != lru_.begin();) {
+    for (auto at = lru_.end(); cachedBytes_ > budget_ && at != lru_.begin();) {
       --at;
-      auto it = cache_.find(*at);
-      const bool kept = kept_.count(*at) > 0;
-      const bool over = cachedBytes_ > budget_ || (dropUnkeptPictures && !kept && IsPictureKey(*at));
-      if (!over || (!keptToo && kept) || it->second.frame == frame_) continue;
-      cachedBytes_ -= it->second.bytes;
-      SDL_DestroyTexture(it->second.texture);
-      cache_.erase(it);
-      at = lru_.erase(at);
+      if ((!keptToo && kept_.count(*at)) || cache_.at(*at).frame == frame_) continue;
+      at = Forget(at);
     }
   }
 }
@@ -177,7 +176,10 @@ void SdlPainter::KeepNear(const Scene& scene) {
   peakBudget_ = std::max(peakBudget_, budget_);
   nearVersion_ = drawnVersion_;
   nearScale_ = pictureScale_;
-  Trim(true);
+  // Whatever room the budget has left: it is reckoned at whole pictures, their textures hold
+  // only their visible parts, and the slack would otherwise keep the views walked through.
+  DropPicturesBut(kept_);
+  Trim();
 }
 
 SdlPainter::Ahead SdlPainter::PrepareAhead(const Scene& scene) {
@@ -381,18 +383,8 @@ void SdlPainter::MakeMissing(const Scene& scene, const std::vector<DrawItem>& it
       ReportUndrawable(restKeys[i], rest[i].path, errors[i]);
 }
 
-void SdlPainter::DropPicturesBut(const std::set<std::string>& drawn) {
-  for (auto at = lru_.begin(); at != lru_.end();) {
-    auto it = cache_.find(*at);
-    if (!IsPictureKey(*at) || drawn.count(*at)) {
-      ++at;
-      continue;
-    }
-    cachedBytes_ -= it->second.bytes;
-    SDL_DestroyTexture(it->second.texture);
-    cache_.erase(it);
-    at = lru_.erase(at);
-  }
+void SdlPainter::DropPicturesBut(const std::set<std::string>& keep) {
+  for (auto at = lru_.begin(); at != lru_.end();) at = IsPictureKey(*at) && !keep.count(*at) ? Forget(at) : ++at;
 }
 
 TTF_Font* SdlPainter::Font(int px) {

@@ -96,7 +96,9 @@ class SdlPainter {
   void Remember(const std::string& key, SDL_Texture* t, size_t bytes, SDL_Rect part = {});
   // The cached texture for `key`, marked as drawn in this frame; null when there is none.
   const Cached* Recall(const std::string& key);
-  void Trim(bool dropUnkeptPictures = false);
+  // Drops the texture at `at` in the recency list; the entry after it.
+  std::list<std::string>::iterator Forget(std::list<std::string>::iterator at);
+  void Trim();
   // The pictures shown (kept, and the budget that holds them) and those one tap can show (read
   // ahead), at this scale.
   void KeepNear(const Scene& scene);
@@ -110,8 +112,8 @@ class SdlPainter {
   // Pictures this frame draws that have no texture yet: made together, on several cores when
   // they must be rasterised (a first start at a size nothing was rasterised for).
   void MakeMissing(const Scene& scene, const std::vector<DrawItem>& items);
-  // Drops the textures of the pictures not in `drawn` (texts stay).
-  void DropPicturesBut(const std::set<std::string>& drawn);
+  // Drops the textures of the pictures not in `keep` (texts stay).
+  void DropPicturesBut(const std::set<std::string>& keep);
   void ReportUndrawable(const std::string& key, const std::string& path, const std::string& why);
 
   SDL_Renderer* renderer_;
